@@ -1,0 +1,36 @@
+// Real variables in expressions: the exact load of a Real6 onto a unit, the rounding
+// store back, and the comparisons the program tests.
+#pragma once
+
+#include "runtime/arithmetic_faults.h"
+#include "runtime/real6.h"
+
+namespace circle {
+
+template <class Unit>
+typename Unit::Value LoadReal6(Real6 r) {
+    return Unit::FromBits(Real6ToExtended(r));
+}
+
+// Rounds the value of an expression to a Real6. A pending fault of the expression, or
+// a magnitude too large for a Real6, ends the run at the store's place; nothing is
+// stored then.
+template <class Unit>
+Real6 StoreReal6(typename Unit::Value v, Place place) {
+    CheckFaults<Unit>(v, place);
+    Real6 r;
+    if (!ExtendedToReal6(Unit::ToBits(v), &r)) RunError(kCodeOverflow, place);
+    return r;
+}
+
+// a against b, ending the run at place when the comparison (or what produced its
+// operands) raised a fault.
+template <class Unit>
+Ordering CompareAt(typename Unit::Value a, typename Unit::Value b, Place place) {
+    const Ordering order = Unit::Compare(a, b);
+    CheckFaults<Unit>(a, place);
+    CheckFaults<Unit>(b, place);
+    return order;
+}
+
+}  // namespace circle

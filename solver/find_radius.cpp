@@ -1,0 +1,11 @@
+#include "solver/find_radius.h"
+#include "runtime/chosen_unit.h"
+#include "solver/program.h"
+
+namespace circle {
+
+void FindRadius() {
+    OnChosenUnit([]<class Unit>() { FindRadiusOn<Unit>(); });
+}
+
+}  // namespace circle

@@ -1,0 +1,18 @@
+#include "runtime/arithmetic_setup.h"
+#include "runtime/run_frame.h"
+#include "solver/check_sites.h"
+#include "solver/program.h"
+
+namespace circle {
+
+void RunProgram() {
+    n = 0;  // the program's variables start at zero
+    StartUp();
+    ArithmeticSetup();
+    StackCheck(kMainLocals, kMainEntry);
+    ReadInput();
+    FindRadius();
+    Terminate(0);
+}
+
+}  // namespace circle
