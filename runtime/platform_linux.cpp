@@ -60,8 +60,11 @@ void TakeOverEvents() {
     Install(SIGXFSZ, SIG_IGN);
 }
 
+// SIGXFSZ stays ignored to the end: the message still has to be written after this, and
+// on an output at its file-size limit it must fail as on a full disk, not kill the run.
 void RestoreEvents() {
-    for (const SavedAction& entry : saved) sigaction(entry.signal, &entry.action, nullptr);
+    for (const SavedAction& entry : saved)
+        if (entry.signal != SIGXFSZ) sigaction(entry.signal, &entry.action, nullptr);
 }
 
 // Runs one request; EINTR retries it after the break check.
