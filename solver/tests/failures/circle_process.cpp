@@ -1,0 +1,270 @@
+#include "solver/tests/failures/circle_process.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace circle::process {
+namespace {
+
+constexpr int kExecFailed = 127;
+constexpr auto kPollStep = std::chrono::milliseconds{10};
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+struct Pipe {
+    int readEnd = -1;
+    int writeEnd = -1;
+    Pipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) Fail("pipe2");
+        readEnd = ends[0];
+        writeEnd = ends[1];
+    }
+};
+
+// A terminal whose master side has been closed: the slave descriptor stays open, and
+// every write to it fails with EIO.
+int OpenHungUpTerminal() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) Fail("posix_openpt");
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) Fail("open terminal");
+    ::close(master);
+    return slave;
+}
+
+// The descriptor the child gets as standard output, or -1 for none.
+int OpenStdout(Stdout kind, const Pipe& pipe, const std::string& filePath) {
+    switch (kind) {
+        case Stdout::Pipe:
+            return pipe.writeEnd;
+        case Stdout::RegularFile:
+            return ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        case Stdout::DeviceFull:
+            return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        case Stdout::HungUpTerminal:
+            return OpenHungUpTerminal();
+        case Stdout::Closed:
+            return -1;
+    }
+    return -1;
+}
+
+[[noreturn]] void ExecChild(const std::filesystem::path& directory, const RunOptions& options, int stdoutFd,
+                            int stderrFd) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    if (stdoutFd >= 0) {
+        ::dup2(stdoutFd, 1);
+    } else {
+        ::close(1);
+    }
+    ::dup2(stderrFd, 2);
+    if (null > 2) ::close(null);
+    if (::chdir(directory.c_str()) != 0) ::_exit(kExecFailed);
+    if (options.inChild) options.inChild();
+    const char* exe = CircleExecutable();
+    ::execl(exe, exe, static_cast<char*>(nullptr));
+    ::_exit(kExecFailed);
+}
+
+// Reads both pipes until they close or the deadline passes.
+void Collect(int outFd, int errFd, Outcome& outcome, std::chrono::steady_clock::time_point deadline) {
+    struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* sinks[2] = {&outcome.stdoutBytes, &outcome.stderrBytes};
+    int open = 2;
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (::poll(fds, 2, static_cast<int>(kPollStep.count())) < 0 && errno != EINTR) Fail("poll");
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char chunk[4096];
+            const ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
+            if (got > 0) {
+                sinks[i]->append(chunk, static_cast<std::size_t>(got));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const auto& entry : fds)
+        if (entry.fd >= 0) ::close(entry.fd);
+}
+
+void Reap(pid_t pid, Outcome& outcome, std::chrono::steady_clock::time_point deadline) {
+    int wstatus = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) Fail("waitpid");
+        if (std::chrono::steady_clock::now() >= deadline && !outcome.timedOut) {
+            outcome.timedOut = true;
+            ::kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+    outcome.exited = WIFEXITED(wstatus) && !outcome.timedOut;
+    if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) outcome.signal = WTERMSIG(wstatus);
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "circle-failures-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+    path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    if (!std::filesystem::is_regular_file(path)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const char* CircleExecutable() { return CIRCLE_EXECUTABLE; }
+
+Outcome RunCircle(const std::filesystem::path& directory, const RunOptions& options) {
+    Pipe out;
+    Pipe err;
+    const std::string stdoutFile = directory.string() + ".stdout";
+    const int stdoutFd = OpenStdout(options.stdoutTo, out, stdoutFile);
+    if (options.stdoutTo != Stdout::Closed && stdoutFd < 0) Fail("standard output");
+    const pid_t pid = ::fork();
+    if (pid < 0) Fail("fork");
+    if (pid == 0) ExecChild(directory, options, stdoutFd, err.writeEnd);
+    if (stdoutFd != out.writeEnd && stdoutFd >= 0) ::close(stdoutFd);
+    ::close(out.writeEnd);
+    ::close(err.writeEnd);
+
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    Outcome outcome;
+    if (options.whileRunning) options.whileRunning(pid);
+    Collect(out.readEnd, err.readEnd, outcome, deadline);
+    Reap(pid, outcome, deadline);
+    if (options.stdoutTo == Stdout::RegularFile) {
+        outcome.stdoutBytes = ReadFile(stdoutFile).value_or("");
+        std::filesystem::remove(stdoutFile);
+    }
+    return outcome;
+}
+
+namespace {
+
+bool AsleepIn(const std::filesystem::path& proc, long syscallNumber) {
+    std::ifstream stat(proc / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'S') return false;
+    std::ifstream call(proc / "syscall");
+    long number = -1;
+    if (!(call >> number)) return true;  // the kernel does not show the call
+    return number == syscallNumber;
+}
+
+}  // namespace
+
+bool WaitUntilBlockedIn(pid_t pid, long syscallNumber, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    const std::filesystem::path executable = std::filesystem::canonical(CircleExecutable());
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(proc / "exe", error) == executable && AsleepIn(proc, syscallNumber))
+            return true;
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return false;
+}
+
+int OpenFifoWriter(const std::filesystem::path& fifo, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        // Without a reader a non-blocking open fails with ENXIO.
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return -1;
+}
+
+void TraceMe() { ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); }
+
+namespace {
+
+std::string StringAt(pid_t pid, std::uint64_t address) {
+    const std::string memory = "/proc/" + std::to_string(pid) + "/mem";
+    const int fd = ::open(memory.c_str(), O_RDONLY | O_CLOEXEC);
+    char text[PATH_MAX] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, static_cast<off_t>(address));
+    ::close(fd);
+    return got > 0 ? std::string(text) : std::string();
+}
+
+bool OpensFile(pid_t pid, const std::string& name) {
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) return false;
+    if (info.entry.nr == SYS_openat) return StringAt(pid, info.entry.args[1]) == name;
+#ifdef SYS_open
+    if (info.entry.nr == SYS_open) return StringAt(pid, info.entry.args[0]) == name;
+#endif
+    return false;
+}
+
+}  // namespace
+
+bool AtOpenOf(pid_t pid, const std::string& name, const std::function<void()>& action) {
+    constexpr int kSyscallStop = SIGTRAP | 0x80;
+    int wstatus = 0;
+    if (::waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) return false;  // the stop at exec
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD);
+    int pass = 0;  // a signal to hand on
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, pid, nullptr, pass) != 0) return false;
+        if (::waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) return false;
+        pass = 0;
+        const int stop = WSTOPSIG(wstatus);
+        if (stop != kSyscallStop) {
+            pass = stop == SIGTRAP ? 0 : stop;
+            continue;
+        }
+        if (OpensFile(pid, name)) {
+            action();
+            ::ptrace(PTRACE_DETACH, pid, nullptr, 0);
+            return true;
+        }
+    }
+}
+
+}  // namespace circle::process

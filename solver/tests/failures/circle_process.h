@@ -1,0 +1,81 @@
+// Runs the built circle executable as a child process in a scratch directory, with its
+// standard output and error captured, and reports how it ended.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace circle::process {
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class ScratchDirectory {
+  public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// The file's bytes, or nothing when it is absent or not a regular file.
+std::optional<std::string> ReadFile(const std::filesystem::path& path);
+
+// Where the child's standard output goes.
+enum class Stdout {
+    Pipe,            // captured
+    RegularFile,     // a file beside the scratch directory, read back afterwards
+    Closed,          // descriptor 1 closed
+    DeviceFull,      // /dev/full: every write fails with ENOSPC
+    HungUpTerminal,  // a terminal whose master side is closed: every write fails with EIO
+};
+
+struct RunOptions {
+    Stdout stdoutTo = Stdout::Pipe;
+    // Runs in the child after the redirections, just before exec.
+    std::function<void()> inChild;
+    // Runs in the parent while the child runs, given its process id.
+    std::function<void(pid_t)> whileRunning;
+    std::chrono::seconds timeout{60};
+};
+
+struct Outcome {
+    bool exited = false;      // ended through exit, not by a signal or the time-out
+    int status = -1;          // its exit status
+    int signal = 0;           // the signal that ended it, if one did
+    bool timedOut = false;    // killed after the time-out
+    std::string stdoutBytes;  // what reached standard output (Pipe and RegularFile)
+    std::string stderrBytes;  // what reached standard error
+};
+
+// The path of the executable under test.
+const char* CircleExecutable();
+
+// Runs circle in directory, waits for it to end (killing it after the time-out).
+Outcome RunCircle(const std::filesystem::path& directory, const RunOptions& options = {});
+
+// Waits until the process has exec'd circle and sleeps in the kernel inside the system
+// call with the given number (where /proc shows the call; else inside any call).
+bool WaitUntilBlockedIn(pid_t pid, long syscallNumber, std::chrono::seconds limit = std::chrono::seconds{30});
+
+// Opens the FIFO for writing once a reader has opened it, or returns -1 after the limit.
+int OpenFifoWriter(const std::filesystem::path& fifo, std::chrono::seconds limit = std::chrono::seconds{30});
+
+// In the child before exec: be traced, so that the parent can stop at a request.
+void TraceMe();
+// In the parent: follows the traced child's system calls up to the open of the named
+// file, runs action there, before the open is carried out, and lets the child go on
+// untraced. False when the child never opened the file.
+bool AtOpenOf(pid_t pid, const std::string& name, const std::function<void()>& action);
+
+}  // namespace circle::process
