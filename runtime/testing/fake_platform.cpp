@@ -78,6 +78,11 @@ RequestCode Read(Handle handle, std::uint8_t* bytes, std::uint16_t count, std::u
 }
 
 RequestCode Write(Handle handle, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done) {
+    // As on Linux, a write of no bytes makes no request: nothing is counted, checked or failed.
+    if (count == 0) {
+        *done = 0;
+        return 0;
+    }
     if (auto code = Begin(RequestKind::Write)) return *code;
     FakePlatform& fake = CurrentFake();
     if (handle == kStandardOutput && !fake.handles.contains(handle)) {
