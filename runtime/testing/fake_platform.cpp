@@ -71,7 +71,7 @@ RequestCode Read(Handle handle, std::uint8_t* bytes, std::uint16_t count, std::u
         offset = &found->second.offset;
     }
     const std::size_t take = std::min<std::size_t>(count, source->size() - std::min(source->size(), *offset));
-    std::memcpy(bytes, source->data() + *offset, take);
+    if (take > 0) std::memcpy(bytes, source->data() + *offset, take);  // an empty source may have no data
     *offset += take;
     *done = static_cast<std::uint16_t>(take);
     return 0;
