@@ -5,6 +5,11 @@ need=()
 for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
+# Clang's sanitizer and libFuzzer run-times, and valgrind, for scripts/test-sanitizers.sh
+# and scripts/test-valgrind.sh.
+for pkg in libclang-rt-14-dev valgrind; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
