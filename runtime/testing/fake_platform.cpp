@@ -51,8 +51,9 @@ RequestCode IsCharacterDevice(Handle handle, bool* answer) {
         *answer = fake.standardOutputIsDevice;
         return 0;
     }
-    if (!fake.handles.contains(handle)) return kCodeInvalidHandle;
-    *answer = false;
+    const auto found = fake.handles.find(handle);
+    if (found == fake.handles.end()) return kCodeInvalidHandle;
+    *answer = fake.files[found->second.name].device;
     return 0;
 }
 

@@ -25,6 +25,7 @@ struct FakeFile {
     std::vector<std::uint8_t> bytes;
     bool directory = false;
     bool readOnly = false;
+    bool device = false;  // a character device by that name, such as /dev/full
 };
 
 struct FakePlatform {

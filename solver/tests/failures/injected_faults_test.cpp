@@ -41,6 +41,7 @@ struct Scenario {
     const char* name;
     std::string input;
     bool standardOutputIsDevice;
+    bool circleOutIsDevice;
     std::string traceLine;
     std::string result;  // circle.out of the unfailed run
     // How the unfailed run ends.
@@ -90,6 +91,11 @@ Step QueryCircleOut(int lines) {
 Step WriteResult(int lines) {
     return {RequestKind::Write, kAfterCloseOutput, lines, Out::Empty, 1, 0, lines, Out::Empty};
 }
+// On a device the result line goes out at its line end and is checked there; a refusal
+// leaves circle.out open to the final closes.
+Step FlushResult(int lines) {
+    return {RequestKind::Write, kAfterWriteRadius, lines, Out::Empty, 1, 1, lines, Out::Empty};
+}
 Step CloseCircleOut(int lines) {
     return {RequestKind::Close, kAfterCloseOutput, lines, Out::Result, 0, 0, lines, Out::Result};
 }
@@ -101,9 +107,20 @@ void AddFindRadius(std::vector<Step>& steps, int lines) {
         steps.push_back(step);
 }
 
+// n = 5 on the console, and circle.out a character device.
+Scenario ResultOnADevice() {
+    Scenario s{"ResultOnADevice", "5\r\n",         true, true, "5\r\n", "2.72\r\n", 0, std::nullopt, 19,
+               Out::Result,       ReadInputSteps()};
+    for (int line = 0; line < 19; ++line) s.steps.push_back(TraceLine(line));
+    for (const Step& step : {CreateCircleOut(19), QueryCircleOut(19), FlushResult(19), CloseCircleOut(19)})
+        s.steps.push_back(step);
+    return s;
+}
+
 // n = 5 on the console: 19 trace lines, each its own write.
 Scenario OnTheConsole() {
-    Scenario s{"OnTheConsole", "5\r\n", true, "5\r\n", "2.72\r\n", 0, std::nullopt, 19, Out::Result, ReadInputSteps()};
+    Scenario s{"OnTheConsole", "5\r\n", true,        false,           "5\r\n", "2.72\r\n", 0,
+               std::nullopt,   19,      Out::Result, ReadInputSteps()};
     for (int line = 0; line < 19; ++line) s.steps.push_back(TraceLine(line));
     AddFindRadius(s.steps, 19);
     return s;
@@ -112,7 +129,7 @@ Scenario OnTheConsole() {
 // n = 5 with standard output on a disk file: the 57 bytes of trace go in one write
 // when StdOutput is re-aimed.
 Scenario RedirectedShortTrace() {
-    Scenario s{"RedirectedShortTrace", "5\r\n", false,       "5\r\n",         "2.72\r\n", 0,
+    Scenario s{"RedirectedShortTrace", "5\r\n", false,       false,           "5\r\n", "2.72\r\n", 0,
                std::nullopt,           19,      Out::Result, ReadInputSteps()};
     s.steps.push_back(RestOfTrace(0));
     AddFindRadius(s.steps, 19);
@@ -122,7 +139,7 @@ Scenario RedirectedShortTrace() {
 // n = -32768 with standard output on a disk file: 20 lines of 8 bytes, 128 bytes when
 // the 16th ends, the other 32 when StdOutput is re-aimed.
 Scenario RedirectedLongTrace() {
-    Scenario s{"RedirectedLongTrace", "-32768\r\n", false,       "-32768\r\n",    "0.00\r\n", 0,
+    Scenario s{"RedirectedLongTrace", "-32768\r\n", false,       false,           "-32768\r\n", "0.00\r\n", 0,
                std::nullopt,          20,           Out::Result, ReadInputSteps()};
     s.steps.push_back(FullTraceBuffer(0));
     s.steps.push_back(RestOfTrace(16));
@@ -135,6 +152,7 @@ Scenario EndsWithCircleInOpen(const char* name, const char* input, int status, P
     return {name,
             input,
             true,
+            false,
             "",
             "",
             status,
@@ -146,6 +164,7 @@ Scenario EndsWithCircleInOpen(const char* name, const char* input, int status, P
 
 const Scenario kScenarios[] = {
     OnTheConsole(),
+    ResultOnADevice(),
     RedirectedShortTrace(),
     RedirectedLongTrace(),
     EndsWithCircleInOpen("MalformedToken", "5x\r\n", 106, kAfterReadN),
@@ -178,6 +197,7 @@ Outcome RunScenario(const Scenario& s, std::size_t failAt, RequestCode failCode,
     const std::string previous = kPreviousResult;
     fake.files["circle.out"].bytes.assign(previous.begin(), previous.end());
     fake.standardOutputIsDevice = s.standardOutputIsDevice;
+    fake.files["circle.out"].device = s.circleOutIsDevice;
     fake.failAt = failAt;
     fake.failCode = failCode;
     fake.breakAt = breakAt;
