@@ -222,19 +222,19 @@ void TraceMe() { ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr); }
 
 namespace {
 
-std::string StringAt(pid_t pid, std::uint64_t address) {
+std::string BytesAt(pid_t pid, std::uint64_t address, std::size_t count) {
     const std::string memory = "/proc/" + std::to_string(pid) + "/mem";
     const int fd = ::open(memory.c_str(), O_RDONLY | O_CLOEXEC);
-    char text[PATH_MAX] = {};
-    const ssize_t got = ::pread(fd, text, sizeof text - 1, static_cast<off_t>(address));
+    std::string bytes(count, '\0');
+    const ssize_t got = ::pread(fd, bytes.data(), count, static_cast<off_t>(address));
     ::close(fd);
-    return got > 0 ? std::string(text) : std::string();
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
 }
 
-bool OpensFile(pid_t pid, const std::string& name) {
-    __ptrace_syscall_info info{};
-    if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
-    if (info.op != PTRACE_SYSCALL_INFO_ENTRY) return false;
+std::string StringAt(pid_t pid, std::uint64_t address) { return BytesAt(pid, address, PATH_MAX).c_str(); }
+
+bool OpensFile(const __ptrace_syscall_info& info, pid_t pid, const std::string& name) {
     if (info.entry.nr == SYS_openat) return StringAt(pid, info.entry.args[1]) == name;
 #ifdef SYS_open
     if (info.entry.nr == SYS_open) return StringAt(pid, info.entry.args[0]) == name;
@@ -242,12 +242,14 @@ bool OpensFile(pid_t pid, const std::string& name) {
     return false;
 }
 
-}  // namespace
-
-bool AtOpenOf(pid_t pid, const std::string& name, const std::function<void()>& action) {
+// Follows the traced child from its stop at exec, showing each system call's entry to
+// atEntry until that returns true, then lets the child go on untraced. False when the
+// child ended or the tracing failed first.
+template <class AtEntry>
+bool FollowSystemCalls(pid_t pid, AtEntry atEntry) {
     constexpr int kSyscallStop = SIGTRAP | 0x80;
     int wstatus = 0;
-    if (::waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) return false;  // the stop at exec
+    if (::waitpid(pid, &wstatus, 0) != pid || !WIFSTOPPED(wstatus)) return false;
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD);
     int pass = 0;  // a signal to hand on
     for (;;) {
@@ -259,12 +261,33 @@ bool AtOpenOf(pid_t pid, const std::string& name, const std::function<void()>& a
             pass = stop == SIGTRAP ? 0 : stop;
             continue;
         }
-        if (OpensFile(pid, name)) {
-            action();
+        __ptrace_syscall_info info{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return false;
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && atEntry(info)) {
             ::ptrace(PTRACE_DETACH, pid, nullptr, 0);
             return true;
         }
     }
+}
+
+}  // namespace
+
+bool AtOpenOf(pid_t pid, const std::string& name, const std::function<void()>& action) {
+    return FollowSystemCalls(pid, [&](const __ptrace_syscall_info& info) {
+        if (!OpensFile(info, pid, name)) return false;
+        action();
+        return true;
+    });
+}
+
+std::string WritesTo(pid_t pid, int fd) {
+    std::string written;
+    FollowSystemCalls(pid, [&](const __ptrace_syscall_info& info) {
+        if (info.entry.nr == SYS_write && info.entry.args[0] == static_cast<std::uint64_t>(fd))
+            written += BytesAt(pid, info.entry.args[1], info.entry.args[2]);
+        return info.entry.nr == SYS_exit_group;  // detach before the end, which the runner reaps
+    });
+    return written;
 }
 
 }  // namespace circle::process

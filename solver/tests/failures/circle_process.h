@@ -78,4 +78,9 @@ void TraceMe();
 // untraced. False when the child never opened the file.
 bool AtOpenOf(pid_t pid, const std::string& name, const std::function<void()>& action);
 
+// In the parent: follows the traced child's system calls to its end and returns the
+// bytes of every write it asked to make to the descriptor, whether the write took them
+// or not (a closed descriptor, a full device).
+std::string WritesTo(pid_t pid, int fd);
+
 }  // namespace circle::process

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "solver/tests/failures/circle_process.h"
@@ -37,22 +38,51 @@ std::string Trace(const std::string& n, int lines) {
 const std::string kTraceOf5 = Trace("5", 19);
 constexpr char kResultOf5[] = "2.72\r\n";
 
-enum class OutState { Absent, Untouched, Empty, Bytes, Directory, Socket };
+enum class OutState { Absent, Untouched, Empty, Bytes, Directory, Socket, LinkToDevice };
 
-struct ExitCase {
-    const char* name;
-    std::function<void(const fs::path&)> prepare;
-    Stdout stdoutTo;
-    std::function<void()> inChild;
-    std::function<void(pid_t, const fs::path&)> whileRunning;
-    int status;
-    std::string stdoutBytes;  // checked only where standard output can be read back
-    OutState out;
-    std::string outBytes;  // for OutState::Bytes
-};
+using Preparation = std::function<void(const fs::path&)>;
 
 void Input(const fs::path& dir, const std::string& text) { WriteFile(dir / "circle.in", text); }
 void Previous(const fs::path& dir) { WriteFile(dir / "circle.out", kPreviousResult); }
+
+// circle.in holding the text, and a circle.out left by an earlier run.
+Preparation InputAndPrevious(std::string text) {
+    return [text](const fs::path& d) {
+        Input(d, text);
+        Previous(d);
+    };
+}
+
+struct ExitCase {
+    const char* name;
+    int status;
+    std::string stdoutBytes;  // checked where standard output can be read back
+    Preparation prepare = InputAndPrevious("5");
+    Stdout stdoutTo = Stdout::Pipe;
+    std::function<void()> inChild = {};
+    std::function<void(pid_t, const fs::path&)> whileRunning = {};
+    OutState out = OutState::Untouched;
+    std::string outBytes = {};  // for OutState::Bytes
+    // Where standard output cannot be read back: the bytes of every write the run asked
+    // for on descriptor 1, seen by tracing it.
+    std::optional<std::string> handedToStdout = {};
+
+    ExitCase Given(Preparation p) && { return prepare = std::move(p), std::move(*this); }
+    ExitCase To(Stdout where) && { return stdoutTo = where, std::move(*this); }
+    ExitCase InChild(std::function<void()> f) && { return inChild = std::move(f), std::move(*this); }
+    ExitCase WhileRunning(std::function<void(pid_t, const fs::path&)> f) && {
+        return whileRunning = std::move(f), std::move(*this);
+    }
+    ExitCase Leaves(OutState state, std::string bytes = "") && {
+        return out = state, outBytes = std::move(bytes), std::move(*this);
+    }
+    ExitCase Handed(std::string bytes) && { return handedToStdout = std::move(bytes), std::move(*this); }
+};
+
+ExitCase Ends(const char* name, int status, std::string stdoutBytes) {
+    ExitCase c{.name = name, .status = status, .stdoutBytes = std::move(stdoutBytes)};
+    return c;
+}
 
 void BindSocket(const fs::path& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -62,6 +92,8 @@ void BindSocket(const fs::path& path) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     ::close(fd);  // the socket's name stays in the directory
 }
+
+void Fifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno); }
 
 void LimitInChild(int resource, rlim_t value) {
     const rlimit limit{value, value};
@@ -97,244 +129,106 @@ void BreakWhileIn(pid_t pid, long syscallNumber) {
 std::string Message(const char* codeAndPlace) { return std::string("Runtime error ") + codeAndPlace + ".\r\n"; }
 
 const ExitCase kCases[] = {
-    {"NormalRun",
-     [](const fs::path& d) { Input(d, "5\r\n"); },
-     Stdout::Pipe,
-     {},
-     {},
-     0,
-     kTraceOf5,
-     OutState::Bytes,
-     kResultOf5},
-    {"NormalRunReplacesAnOldResult",
-     [](const fs::path& d) {
-         Input(d, "5");
-         Previous(d);
-     },
-     Stdout::Pipe,
-     {},
-     {},
-     0,
-     kTraceOf5,
-     OutState::Bytes,
-     kResultOf5},
-    {"RedirectedOutputKeepsEveryTraceLine",
-     [](const fs::path& d) { Input(d, "5"); },
-     Stdout::RegularFile,
-     {},
-     {},
-     0,
-     kTraceOf5,
-     OutState::Bytes,
-     kResultOf5},
-    {"StandardInputClosedStillReadsCircleIn",
-     [](const fs::path& d) { Input(d, "5"); },
-     Stdout::Pipe,
-     [] { ::close(0); },
-     {},
-     0,
-     kTraceOf5,
-     OutState::Bytes,
-     kResultOf5},
-    {"NoCircleIn", Previous, Stdout::Pipe, {}, {}, 2, Message("002 at 0000:003A"), OutState::Untouched, ""},
-    {"CircleInThroughARegularFile",
-     [](const fs::path& d) {
-         WriteFile(d / "file", "5");
-         fs::create_symlink("file/x", d / "circle.in");
-         Previous(d);
-     },
-     Stdout::Pipe,
-     {},
-     {},
-     3,
-     Message("003 at 0000:003A"),
-     OutState::Untouched,
-     ""},
-    {"CircleInALinkToItself",
-     [](const fs::path& d) {
-         fs::create_symlink("circle.in", d / "circle.in");
-         Previous(d);
-     },
-     Stdout::Pipe,
-     {},
-     {},
-     3,
-     Message("003 at 0000:003A"),
-     OutState::Untouched,
-     ""},
-    {"NoDescriptorLeftForCircleIn",
-     [](const fs::path& d) {
-         Input(d, "5");
-         Previous(d);
-     },
-     Stdout::Pipe, TraceMe, [](pid_t pid, const fs::path&) { LowerDescriptorLimitAtOpenOf(pid, "circle.in"); }, 4,
-     Message("004 at 0000:003A"), OutState::Untouched, ""},
-    {"NoDescriptorLeftForCircleOut",
-     [](const fs::path& d) {
-         Input(d, "5");
-         Previous(d);
-     },
-     Stdout::Pipe, TraceMe, [](pid_t pid, const fs::path&) { LowerDescriptorLimitAtOpenOf(pid, "circle.out"); }, 4,
-     kTraceOf5 + Message("004 at 0000:0394"), OutState::Untouched, ""},
-    {"CircleInADirectory",
-     [](const fs::path& d) {
-         fs::create_directory(d / "circle.in");
-         Previous(d);
-     },
-     Stdout::Pipe,
-     {},
-     {},
-     5,
-     Message("005 at 0000:003A"),
-     OutState::Untouched,
-     ""},
-    {"CircleOutADirectory",
-     [](const fs::path& d) {
-         Input(d, "5");
-         fs::create_directory(d / "circle.out");
-     },
-     Stdout::Pipe,
-     {},
-     {},
-     5,
-     kTraceOf5 + Message("005 at 0000:0394"),
-     OutState::Directory,
-     ""},
+    Ends("NormalRun", 0, kTraceOf5)
+        .Given([](const fs::path& d) { Input(d, "5\r\n"); })
+        .Leaves(OutState::Bytes, kResultOf5),
+    Ends("NormalRunReplacesAnOldResult", 0, kTraceOf5).Leaves(OutState::Bytes, kResultOf5),
+    Ends("RedirectedOutputKeepsEveryTraceLine", 0, kTraceOf5)
+        .To(Stdout::RegularFile)
+        .Leaves(OutState::Bytes, kResultOf5),
+    // circle.in then gets descriptor 0, and is read and closed like any named file.
+    Ends("StandardInputClosedStillReadsCircleIn", 0, kTraceOf5)
+        .InChild([] { ::close(0); })
+        .Leaves(OutState::Bytes, kResultOf5),
+    Ends("NoCircleIn", 2, Message("002 at 0000:003A")).Given(Previous),
+    Ends("CircleInThroughARegularFile", 3, Message("003 at 0000:003A")).Given([](const fs::path& d) {
+        WriteFile(d / "file", "5");
+        fs::create_symlink("file/x", d / "circle.in");
+        Previous(d);
+    }),
+    Ends("CircleInALinkToItself", 3, Message("003 at 0000:003A")).Given([](const fs::path& d) {
+        fs::create_symlink("circle.in", d / "circle.in");
+        Previous(d);
+    }),
+    Ends("NoDescriptorLeftForCircleIn", 4, Message("004 at 0000:003A"))
+        .InChild(TraceMe)
+        .WhileRunning([](pid_t pid, const fs::path&) { LowerDescriptorLimitAtOpenOf(pid, "circle.in"); }),
+    Ends("NoDescriptorLeftForCircleOut", 4, kTraceOf5 + Message("004 at 0000:0394"))
+        .InChild(TraceMe)
+        .WhileRunning([](pid_t pid, const fs::path&) { LowerDescriptorLimitAtOpenOf(pid, "circle.out"); }),
+    Ends("CircleInADirectory", 5, Message("005 at 0000:003A")).Given([](const fs::path& d) {
+        fs::create_directory(d / "circle.in");
+        Previous(d);
+    }),
+    Ends("CircleOutADirectory", 5, kTraceOf5 + Message("005 at 0000:0394"))
+        .Given([](const fs::path& d) {
+            Input(d, "5");
+            fs::create_directory(d / "circle.out");
+        })
+        .Leaves(OutState::Directory),
     // Opening standard output fails at start-up with 6 and nothing checks it until the
     // open of circle.in, which takes descriptor 1 and does not clear the code.
-    {"StandardOutputClosed",
-     [](const fs::path& d) {
-         Input(d, "5");
-         Previous(d);
-     },
-     Stdout::Closed,
-     {},
-     {},
-     6,
-     "",
-     OutState::Untouched,
-     ""},
-    {"StandardOutputClosedAndNoCircleIn", Previous, Stdout::Closed, {}, {}, 2, "", OutState::Untouched, ""},
-    {"FileSizeLimitZero",
-     [](const fs::path& d) {
-         Input(d, "5");
-         Previous(d);
-     },
-     Stdout::Pipe,
-     [] { LimitInChild(RLIMIT_FSIZE, 0); },
-     {},
-     101,
-     kTraceOf5 + Message("101 at 0000:03C9"),
-     OutState::Empty,
-     ""},
+    Ends("StandardOutputClosed", 6, "").To(Stdout::Closed).Handed(Message("006 at 0000:003A")),
+    Ends("StandardOutputClosedAndNoCircleIn", 2, "")
+        .Given(Previous)
+        .To(Stdout::Closed)
+        .Handed(Message("002 at 0000:003A")),
+    Ends("FileSizeLimitZero", 101, kTraceOf5 + Message("101 at 0000:03C9"))
+        .InChild([] { LimitInChild(RLIMIT_FSIZE, 0); })
+        .Leaves(OutState::Empty),
     // n = -32768: 20 trace lines of 8 bytes; the 16th fills the 128-byte buffer, of which
-    // the redirected output takes 64 bytes. The message cannot be written either.
-    {"RedirectedOutputReachesTheFileSizeLimit",
-     [](const fs::path& d) {
-         Input(d, "-32768");
-         Previous(d);
-     },
-     Stdout::RegularFile,
-     [] { LimitInChild(RLIMIT_FSIZE, 64); },
-     {},
-     101,
-     Trace("-32768", 8),
-     OutState::Untouched,
-     ""},
-    {"CircleOutOnAReadOnlyDisk",
-     [](const fs::path& d) { Input(d, "5"); },
-     Stdout::Pipe,
-     ReadOnlyWorkingDirectory,
-     {},
-     150,
-     kTraceOf5 + Message("150 at 0000:0394"),
-     OutState::Absent,
-     ""},
-    {"CircleInASocket",
-     [](const fs::path& d) {
-         BindSocket(d / "circle.in");
-         Previous(d);
-     },
-     Stdout::Pipe,
-     {},
-     {},
-     152,
-     Message("152 at 0000:003A"),
-     OutState::Untouched,
-     ""},
-    {"CircleOutASocket",
-     [](const fs::path& d) {
-         Input(d, "5");
-         BindSocket(d / "circle.out");
-     },
-     Stdout::Pipe,
-     {},
-     {},
-     152,
-     kTraceOf5 + Message("152 at 0000:0394"),
-     OutState::Socket,
-     ""},
-    // The trace cannot reach the device, nor can the message.
-    {"StandardOutputOnAFullDevice",
-     [](const fs::path& d) { Input(d, "5"); },
-     Stdout::DeviceFull,
-     {},
-     {},
-     160,
-     "",
-     OutState::Absent,
-     ""},
-    {"StandardOutputOnAHungUpTerminal",
-     [](const fs::path& d) { Input(d, "5"); },
-     Stdout::HungUpTerminal,
-     {},
-     {},
-     160,
-     "",
-     OutState::Absent,
-     ""},
+    // the redirected output takes 64 bytes; the write of the other 64 then fails with
+    // EFBIG, a short count. The message cannot be written either.
+    Ends("RedirectedOutputReachesTheFileSizeLimit", 101, Trace("-32768", 8))
+        .Given(InputAndPrevious("-32768"))
+        .To(Stdout::RegularFile)
+        .InChild([] { LimitInChild(RLIMIT_FSIZE, 64); })
+        .Handed(Trace("-32768", 16) + Trace("-32768", 8) + Message("101 at 0000:00B9")),
+    Ends("CircleOutOnAReadOnlyDisk", 150, kTraceOf5 + Message("150 at 0000:0394")).InChild(ReadOnlyWorkingDirectory),
+    Ends("CircleInASocket", 152, Message("152 at 0000:003A")).Given([](const fs::path& d) {
+        BindSocket(d / "circle.in");
+        Previous(d);
+    }),
+    Ends("CircleOutASocket", 152, kTraceOf5 + Message("152 at 0000:0394"))
+        .Given([](const fs::path& d) {
+            Input(d, "5");
+            BindSocket(d / "circle.out");
+        })
+        .Leaves(OutState::Socket),
+    // The first trace line cannot reach the device, nor can the message.
+    Ends("StandardOutputOnAFullDevice", 160, "").To(Stdout::DeviceFull).Handed("5\r\n" + Message("160 at 0000:00B9")),
+    Ends("StandardOutputOnAHungUpTerminal", 160, "")
+        .To(Stdout::HungUpTerminal)
+        .Handed("5\r\n" + Message("160 at 0000:00B9")),
+    // A device takes the result line at its line end, checked after the write statement.
+    Ends("CircleOutOnAFullDevice", 160, kTraceOf5 + Message("160 at 0000:03BA"))
+        .Given([](const fs::path& d) {
+            Input(d, "5");
+            fs::create_symlink("/dev/full", d / "circle.out");
+        })
+        .Leaves(OutState::LinkToDevice),
     // Reading the process's own memory at offset 0, which is not mapped, fails with EIO.
-    {"CircleInUnreadable",
-     [](const fs::path& d) {
-         fs::create_symlink("/proc/self/mem", d / "circle.in");
-         Previous(d);
-     },
-     Stdout::Pipe,
-     {},
-     {},
-     161,
-     Message("161 at 0000:0059"),
-     OutState::Untouched,
-     ""},
-    {"BreakWhileOpeningCircleIn",
-     [](const fs::path& d) {
-         ASSERT_EQ(::mkfifo((d / "circle.in").c_str(), 0600), 0);
-         Previous(d);
-     },
-     Stdout::Pipe,
-     {},
-     [](pid_t pid, const fs::path&) { BreakWhileIn(pid, SYS_openat); },
-     255,
-     "",
-     OutState::Untouched,
-     ""},
-    {"BreakWhileReadingCircleIn",
-     [](const fs::path& d) {
-         ASSERT_EQ(::mkfifo((d / "circle.in").c_str(), 0600), 0);
-         Previous(d);
-     },
-     Stdout::Pipe,
-     {},
-     [](pid_t pid, const fs::path& d) {
-         const int writer = OpenFifoWriter(d / "circle.in");
-         ASSERT_GE(writer, 0);
-         BreakWhileIn(pid, SYS_read);
-         ::close(writer);
-     },
-     255,
-     "",
-     OutState::Untouched,
-     ""},
+    Ends("CircleInUnreadable", 161, Message("161 at 0000:0059")).Given([](const fs::path& d) {
+        fs::create_symlink("/proc/self/mem", d / "circle.in");
+        Previous(d);
+    }),
+    Ends("BreakWhileOpeningCircleIn", 255, "")
+        .Given([](const fs::path& d) {
+            Fifo(d / "circle.in");
+            Previous(d);
+        })
+        .WhileRunning([](pid_t pid, const fs::path&) { BreakWhileIn(pid, SYS_openat); }),
+    Ends("BreakWhileReadingCircleIn", 255, "")
+        .Given([](const fs::path& d) {
+            Fifo(d / "circle.in");
+            Previous(d);
+        })
+        .WhileRunning([](pid_t pid, const fs::path& d) {
+            const int writer = OpenFifoWriter(d / "circle.in");
+            ASSERT_GE(writer, 0);
+            BreakWhileIn(pid, SYS_read);
+            ::close(writer);
+        }),
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
@@ -363,6 +257,10 @@ void ExpectOut(const fs::path& path, const ExitCase& c) {
         case OutState::Socket:
             EXPECT_TRUE(fs::is_socket(path));
             break;
+        case OutState::LinkToDevice:
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+            EXPECT_TRUE(fs::is_character_file(path));
+            break;
     }
 }
 
@@ -375,6 +273,15 @@ TEST_P(ExitStatus, EndsAsSpecified) {
     options.stdoutTo = c.stdoutTo;
     options.inChild = c.inChild;
     if (c.whileRunning) options.whileRunning = [&](pid_t pid) { c.whileRunning(pid, dir.path()); };
+    std::string handed;
+    if (c.handedToStdout) {
+        ASSERT_FALSE(c.whileRunning);
+        options.inChild = [&c] {
+            if (c.inChild) c.inChild();
+            TraceMe();
+        };
+        options.whileRunning = [&handed](pid_t pid) { handed = WritesTo(pid, 1); };
+    }
     const Outcome outcome = RunCircle(dir.path(), options);
     if (outcome.exited && outcome.status == kSetupUnavailable) {
         GTEST_SKIP() << "this machine cannot set up the case";
@@ -383,6 +290,9 @@ TEST_P(ExitStatus, EndsAsSpecified) {
     EXPECT_EQ(outcome.status, c.status);
     if (c.stdoutTo == Stdout::Pipe || c.stdoutTo == Stdout::RegularFile) {
         EXPECT_EQ(outcome.stdoutBytes, c.stdoutBytes);
+    }
+    if (c.handedToStdout) {
+        EXPECT_EQ(handed, *c.handedToStdout);
     }
     EXPECT_EQ(outcome.stderrBytes, "");
     ExpectOut(dir / "circle.out", c);
