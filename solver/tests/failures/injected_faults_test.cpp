@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/number_text.h"
+#include "runtime/run_frame.h"
 #include "runtime/testing/fake_platform.h"
+#include "runtime/text_file.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
 
@@ -322,6 +325,47 @@ TEST(InjectedBreak, DuringTheFinalClosesOfAnErrorEndEndsWith255) {
         EXPECT_EQ(run.out, kPreviousResult);
     }
     EXPECT_EQ(errorEnds, 2);
+}
+
+// In a whole run every path has written out StdOutput before it can end with an error,
+// so the final closes meet pending output only when an end comes in the middle of the
+// trace: here with trace lines waiting in the buffer of a redirected standard output.
+TEST(FinalCloses, WriteOutPendingOutputWhateverCodeIsPending) {
+    struct Row {
+        std::size_t failAt;  // the final write, counted from the first request after the trace
+        std::size_t breakAt;
+        int status;
+        const char* stdoutBytes;
+        const char* message;
+    };
+    const Row rows[] = {
+        {0, 0, 5, "5\r\n5\r\n", "Runtime error 005 at 0000:00B9.\r\n"},
+        // A refused final write loses its bytes and changes nothing else.
+        {1, 0, 5, "", "Runtime error 005 at 0000:00B9.\r\n"},
+        // A break before it ends the run afresh with 255, the bytes lost with the write.
+        {0, 1, 255, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status);
+        FakePlatform fake;
+        fake.standardOutputIsDevice = false;
+        fake.Install();
+        const int status = fake.Run([&] {
+            StartUp();
+            for (int line = 0; line < 2; ++line) {
+                WriteInteger(StdOutput, 5, 0);
+                WriteLineEnd(StdOutput);
+            }
+            fake.failAt = row.failAt == 0 ? 0 : fake.requests.size() + row.failAt;
+            fake.failCode = kCodeGeneralFailure;
+            fake.breakAt = row.breakAt == 0 ? 0 : fake.requests.size() + row.breakAt;
+            IoStatus = kCodeAccessDenied;  // a code still pending when the end comes
+            IoCheck(kAfterTraceLine);
+        });
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(std::string(fake.standardOutput.begin(), fake.standardOutput.end()), row.stdoutBytes);
+        EXPECT_EQ(std::string(fake.directBytes.begin(), fake.directBytes.end()), row.message);
+    }
 }
 
 }  // namespace
