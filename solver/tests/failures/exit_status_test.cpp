@@ -38,7 +38,7 @@ std::string Trace(const std::string& n, int lines) {
 const std::string kTraceOf5 = Trace("5", 19);
 constexpr char kResultOf5[] = "2.72\r\n";
 
-enum class OutState { Absent, Untouched, Empty, Bytes, Directory, Socket, LinkToDevice };
+enum class OutState { Absent, Untouched, Empty, Bytes, Directory, Socket, Link };
 
 using Preparation = std::function<void(const fs::path&)>;
 
@@ -206,7 +206,15 @@ const ExitCase kCases[] = {
             Input(d, "5");
             fs::create_symlink("/dev/full", d / "circle.out");
         })
-        .Leaves(OutState::LinkToDevice),
+        .Leaves(OutState::Link),
+    // The process's own OOM score takes only an integer: the write of the result line at
+    // the close fails with EINVAL, which is no listed errno.
+    Ends("CircleOutRefusesTheResult", 162, kTraceOf5 + Message("162 at 0000:03C9"))
+        .Given([](const fs::path& d) {
+            Input(d, "5");
+            fs::create_symlink("/proc/self/oom_score_adj", d / "circle.out");
+        })
+        .Leaves(OutState::Link),
     // Reading the process's own memory at offset 0, which is not mapped, fails with EIO.
     Ends("CircleInUnreadable", 161, Message("161 at 0000:0059")).Given([](const fs::path& d) {
         fs::create_symlink("/proc/self/mem", d / "circle.in");
@@ -257,9 +265,8 @@ void ExpectOut(const fs::path& path, const ExitCase& c) {
         case OutState::Socket:
             EXPECT_TRUE(fs::is_socket(path));
             break;
-        case OutState::LinkToDevice:
+        case OutState::Link:
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
-            EXPECT_TRUE(fs::is_character_file(path));
             break;
     }
 }
