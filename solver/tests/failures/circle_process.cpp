@@ -47,10 +47,26 @@ int OpenHungUpTerminal() {
     return slave;
 }
 
+constexpr int kSmallPipe = 4096;
+
+// Makes the pipe non-blocking and fills it; returns how many bytes it took.
+std::size_t Fill(const Pipe& pipe) {
+    ::fcntl(pipe.writeEnd, F_SETPIPE_SZ, kSmallPipe);
+    ::fcntl(pipe.writeEnd, F_SETFL, O_NONBLOCK);
+    const std::string filler(kSmallPipe, 'x');
+    std::size_t filled = 0;
+    for (ssize_t put; (put = ::write(pipe.writeEnd, filler.data(), filler.size())) > 0;)
+        filled += static_cast<std::size_t>(put);
+    return filled;
+}
+
 // The descriptor the child gets as standard output, or -1 for none.
-int OpenStdout(Stdout kind, const Pipe& pipe, const std::string& filePath) {
+int OpenStdout(Stdout kind, const Pipe& pipe, const std::string& filePath, std::size_t& prefilled) {
     switch (kind) {
         case Stdout::Pipe:
+            return pipe.writeEnd;
+        case Stdout::FullPipe:
+            prefilled = Fill(pipe);
             return pipe.writeEnd;
         case Stdout::RegularFile:
             return ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -154,7 +170,8 @@ Outcome RunCircle(const std::filesystem::path& directory, const RunOptions& opti
     Pipe out;
     Pipe err;
     const std::string stdoutFile = directory.string() + ".stdout";
-    const int stdoutFd = OpenStdout(options.stdoutTo, out, stdoutFile);
+    std::size_t prefilled = 0;
+    const int stdoutFd = OpenStdout(options.stdoutTo, out, stdoutFile, prefilled);
     if (options.stdoutTo != Stdout::Closed && stdoutFd < 0) Fail("standard output");
     const pid_t pid = ::fork();
     if (pid < 0) Fail("fork");
@@ -167,6 +184,8 @@ Outcome RunCircle(const std::filesystem::path& directory, const RunOptions& opti
     Outcome outcome;
     if (options.whileRunning) options.whileRunning(pid);
     Collect(out.readEnd, err.readEnd, outcome, deadline);
+    if (outcome.stdoutBytes.find_first_not_of('x') < prefilled) Fail("filler lost");
+    outcome.stdoutBytes.erase(0, prefilled);
     Reap(pid, outcome, deadline);
     if (options.stdoutTo == Stdout::RegularFile) {
         outcome.stdoutBytes = ReadFile(stdoutFile).value_or("");

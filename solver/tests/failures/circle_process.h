@@ -36,6 +36,7 @@ enum class Stdout {
     Pipe,            // captured
     RegularFile,     // a file beside the scratch directory, read back afterwards
     Closed,          // descriptor 1 closed
+    FullPipe,        // captured, non-blocking, and full when the run starts: writes meet EAGAIN
     DeviceFull,      // /dev/full: every write fails with ENOSPC
     HungUpTerminal,  // a terminal whose master side is closed: every write fails with EIO
 };
@@ -54,7 +55,7 @@ struct Outcome {
     int status = -1;          // its exit status
     int signal = 0;           // the signal that ended it, if one did
     bool timedOut = false;    // killed after the time-out
-    std::string stdoutBytes;  // what reached standard output (Pipe and RegularFile)
+    std::string stdoutBytes;  // what the run put on standard output (pipes and RegularFile)
     std::string stderrBytes;  // what reached standard error
 };
 

@@ -126,6 +126,12 @@ void BreakWhileIn(pid_t pid, long syscallNumber) {
     ::kill(pid, SIGINT);
 }
 
+#ifdef SYS_poll
+constexpr long kPollCall = SYS_poll;
+#else
+constexpr long kPollCall = SYS_ppoll;
+#endif
+
 std::string Message(const char* codeAndPlace) { return std::string("Runtime error ") + codeAndPlace + ".\r\n"; }
 
 const ExitCase kCases[] = {
@@ -135,6 +141,11 @@ const ExitCase kCases[] = {
     Ends("NormalRunReplacesAnOldResult", 0, kTraceOf5).Leaves(OutState::Bytes, kResultOf5),
     Ends("RedirectedOutputKeepsEveryTraceLine", 0, kTraceOf5)
         .To(Stdout::RegularFile)
+        .Leaves(OutState::Bytes, kResultOf5),
+    // Every write meets EAGAIN at first; the run waits until the reader makes room.
+    Ends("StandardOutputFullAndNonBlocking", 0, kTraceOf5)
+        .To(Stdout::FullPipe)
+        .WhileRunning([](pid_t pid, const fs::path&) { EXPECT_TRUE(WaitUntilBlockedIn(pid, kPollCall)); })
         .Leaves(OutState::Bytes, kResultOf5),
     // circle.in then gets descriptor 0, and is read and closed like any named file.
     Ends("StandardInputClosedStillReadsCircleIn", 0, kTraceOf5)
@@ -295,7 +306,7 @@ TEST_P(ExitStatus, EndsAsSpecified) {
     }
     ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << (outcome.timedOut ? ", timed out" : "");
     EXPECT_EQ(outcome.status, c.status);
-    if (c.stdoutTo == Stdout::Pipe || c.stdoutTo == Stdout::RegularFile) {
+    if (c.stdoutTo == Stdout::Pipe || c.stdoutTo == Stdout::FullPipe || c.stdoutTo == Stdout::RegularFile) {
         EXPECT_EQ(outcome.stdoutBytes, c.stdoutBytes);
     }
     if (c.handedToStdout) {
