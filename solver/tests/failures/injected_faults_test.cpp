@@ -57,10 +57,8 @@ struct Scenario {
 
 // Start-up asks whether standard output is a device. A refusal leaves its code pending,
 // the record closed; the open of circle.in does not clear the code, so the check after
-// it stops the run, and the final closes close circle.in.
-Step StartUpQuery() {
-    return {RequestKind::DeviceInfo, kAfterOpenInput, 0, Out::Untouched, 1 + 1, 1, 0, Out::Untouched};
-}
+// it stops the run, and the final closes close circle.in: two more requests.
+Step StartUpQuery() { return {RequestKind::DeviceInfo, kAfterOpenInput, 0, Out::Untouched, 2, 1, 0, Out::Untouched}; }
 Step OpenCircleIn() { return {RequestKind::OpenRead, kAfterOpenInput, 0, Out::Untouched, 0, 0, 0, Out::Untouched}; }
 // A refused read ends the token empty: 0 passes the range check, the code stops the run
 // at the check after the read, and circle.in is closed by the final closes.
@@ -68,13 +66,10 @@ Step ReadCircleIn() { return {RequestKind::Read, kAfterReadN, 0, Out::Untouched,
 Step CloseCircleIn() { return {RequestKind::Close, kAfterCloseInput, 0, Out::Untouched, 0, 0, 0, Out::Untouched}; }
 // A close of circle.in in the final actions of a run that ends on its own.
 Step FinalCloseOfCircleIn() { return {RequestKind::Close, std::nullopt, 0, Out::Untouched, 0, 0, 0, Out::Untouched}; }
-// On a device each trace line is one write, checked after the line.
-Step TraceLine(int before) {
-    return {RequestKind::Write, kAfterTraceLine, before, Out::Untouched, 0, 0, before, Out::Untouched};
-}
-// On a disk file a full buffer of trace is written as the line that fills it ends; the
+// A write of trace, checked after the line that made it: on a device each line is one
+// write, on a disk file a full buffer is written as the line that fills it ends. The
 // bytes of a refused or interrupted write are lost.
-Step FullTraceBuffer(int before) {
+Step TraceWrite(int before) {
     return {RequestKind::Write, kAfterTraceLine, before, Out::Untouched, 0, 0, before, Out::Untouched};
 }
 // What is left of the trace is written out when StdOutput is re-aimed at circle.out; a
@@ -114,7 +109,7 @@ void AddFindRadius(std::vector<Step>& steps, int lines) {
 Scenario ResultOnADevice() {
     Scenario s{"ResultOnADevice", "5\r\n",         true, true, "5\r\n", "2.72\r\n", 0, std::nullopt, 19,
                Out::Result,       ReadInputSteps()};
-    for (int line = 0; line < 19; ++line) s.steps.push_back(TraceLine(line));
+    for (int line = 0; line < 19; ++line) s.steps.push_back(TraceWrite(line));
     for (const Step& step : {CreateCircleOut(19), QueryCircleOut(19), FlushResult(19), CloseCircleOut(19)})
         s.steps.push_back(step);
     return s;
@@ -124,7 +119,7 @@ Scenario ResultOnADevice() {
 Scenario OnTheConsole() {
     Scenario s{"OnTheConsole", "5\r\n", true,        false,           "5\r\n", "2.72\r\n", 0,
                std::nullopt,   19,      Out::Result, ReadInputSteps()};
-    for (int line = 0; line < 19; ++line) s.steps.push_back(TraceLine(line));
+    for (int line = 0; line < 19; ++line) s.steps.push_back(TraceWrite(line));
     AddFindRadius(s.steps, 19);
     return s;
 }
@@ -144,7 +139,7 @@ Scenario RedirectedShortTrace() {
 Scenario RedirectedLongTrace() {
     Scenario s{"RedirectedLongTrace", "-32768\r\n", false,       false,           "-32768\r\n", "0.00\r\n", 0,
                std::nullopt,          20,           Out::Result, ReadInputSteps()};
-    s.steps.push_back(FullTraceBuffer(0));
+    s.steps.push_back(TraceWrite(0));
     s.steps.push_back(RestOfTrace(16));
     AddFindRadius(s.steps, 20);
     return s;
