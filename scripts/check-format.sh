@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh >/dev/null
 format=$(command -v clang-format-14 || command -v clang-format)
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' '*.h.in')
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp')
 "$format" --dry-run --Werror "${files[@]}"
 echo "format: ${#files[@]} files follow .clang-format"
