@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree, checks what it holds, and runs its
 # executables unpacked in a scratch directory (no system-wide install).
-# Usage: check-package.sh BUILD_DIR VERSION EXAMPLE_INPUT
+# Usage: check-package.sh CPACK BUILD_DIR VERSION EXAMPLE_INPUT
 set -euo pipefail
-build=$1 version=$2 example=$3
+cpack=$1 build=$2 version=$3 example=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" || { cat "$work/cpack.log"; exit 1; }
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/out/circle_"$version"_*.deb)
 fail() { echo "check-package: $*" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Package)" = circle ] || fail "package name"

@@ -17,10 +17,11 @@ void SendLine(const TraceLine& line) {
 }  // namespace
 
 void RunTrace(std::int16_t value) {
-    n = 0;
+    n = 0;  // the program's variables start at zero
     StartUp();
     ArithmeticSetup();
     n = value;
+    // AngleSum's trace lines go to the counter instead of standard output.
     BindToLineCounter(StdOutput);
     SendLine(HeaderLine());
     OnChosenUnit([]<class Unit>() {
