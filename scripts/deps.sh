@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 need=()
-for pkg in cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev; do
+for pkg in cmake ninja-build g++ clang clang-format-14 groff-base dpkg-dev libgtest-dev libgmock-dev \
+  libbenchmark-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 # Clang's sanitizer and libFuzzer run-times, and valgrind, for scripts/test-sanitizers.sh

@@ -1,0 +1,36 @@
+#include "runtime/arithmetic_setup.h"
+#include "runtime/chosen_unit.h"
+#include "runtime/run_frame.h"
+#include "solver/program.h"
+#include "trace/line_counter.h"
+#include "trace/pass_lines.h"
+#include "trace/trace.h"
+
+namespace circle {
+namespace {
+
+// Standard output is what failed, so the run ends with the code and no message.
+void SendLine(const TraceLine& line) {
+    if (const RequestCode code = WriteLine(line, kStandardOutput); code != 0) Terminate(code);
+}
+
+}  // namespace
+
+void RunTrace(std::int16_t value) {
+    n = 0;  // the program's variables start at zero
+    StartUp();
+    ArithmeticSetup();
+    n = value;
+    // AngleSum's trace lines go to the counter instead of standard output.
+    BindToLineCounter(StdOutput);
+    SendLine(HeaderLine());
+    OnChosenUnit([]<class Unit>() {
+        std::int32_t number = 0;
+        const Real6 lo =
+            SearchRadius<Unit>([&number](const SearchPass& pass) { SendLine(PassLine<Unit>(++number, pass)); });
+        SendLine(ResultLine<Unit>(lo, CountedLines()));
+    });
+    Terminate(0);
+}
+
+}  // namespace circle

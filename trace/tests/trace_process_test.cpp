@@ -1,0 +1,236 @@
+// circle-trace run as a process, against the known search for n = 5 and against circle
+// itself, each in a fresh directory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "trace/tests/process_run.h"
+
+namespace circle {
+namespace {
+
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::ScratchDirectory;
+
+constexpr char kHeader[] = "pass\tmid\tmid_bytes\tangle_sum\tangle_sum_bytes\tbound";
+constexpr int kPasses = 20;
+constexpr long double kUnitsPerRadius = 1048576.0L / 10000.0L;  // the search counts in 10000 / 2^20
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    return parts;
+}
+
+// The value of six bytes in memory order, given as 12 hexadecimal digits, decoded here
+// from the layout alone: exponent biased by 129, 39 fraction bits, sign in the top bit.
+long double DecodeReal6(const std::string& hex) {
+    std::uint8_t b[6];
+    for (std::size_t i = 0; i < 6; ++i) b[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+    if (b[0] == 0) return 0.0L;
+    std::uint64_t fraction = b[5] & 0x7F;
+    for (int i = 4; i >= 1; --i) fraction = (fraction << 8) | b[i];
+    const long double significand = 1.0L + std::ldexp(static_cast<long double>(fraction), -39);
+    const long double magnitude = std::ldexp(significand, b[0] - 129);
+    return (b[5] & 0x80) ? -magnitude : magnitude;
+}
+
+struct Trace {
+    ProcessResult process;
+    std::vector<std::vector<std::string>> passes;  // the fields of each pass line
+    std::vector<std::string> result;               // "result", the radius, the trace lines
+};
+
+Trace RunTrace(const std::string& argument, const std::string& variable87 = "") {
+    const ScratchDirectory directory;
+    // A circle.in that circle-trace must not read, and nothing else.
+    directory.Write("circle.in", "7\r\n");
+    Trace trace{RunProcess(CIRCLE_TRACE_EXECUTABLE, {argument}, {directory.path(), variable87, ""}), {}, {}};
+    EXPECT_EQ(directory.Names(), std::vector<std::string>{"circle.in"}) << "circle-trace wrote a file";
+    const std::vector<std::string> lines = Split(trace.process.out, '\n');
+    if (lines.empty()) return trace;
+    EXPECT_EQ(lines.front(), kHeader);
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) trace.passes.push_back(Split(lines[i], '\t'));
+    trace.result = Split(lines.back(), '\t');
+    return trace;
+}
+
+struct CircleRun {
+    int status;
+    std::string output;  // circle.out without its CR LF
+    int traceLines;
+};
+
+CircleRun RunCircle(int n, const std::string& variable87) {
+    const ScratchDirectory directory;
+    directory.Write("circle.in", std::to_string(n) + "\r\n");
+    const ProcessResult run = RunProcess(CIRCLE_EXECUTABLE, {}, {directory.path(), variable87, ""});
+    const std::string line = std::to_string(n) + "\r\n";
+    int traceLines = 0;
+    for (std::size_t at = 0; at < run.out.size(); at += line.size()) {
+        EXPECT_EQ(run.out.substr(at, line.size()), line) << "circle's standard output holds more than trace lines";
+        ++traceLines;
+    }
+    std::string output = directory.Read("circle.out");
+    EXPECT_TRUE(output.size() >= 2 && output.substr(output.size() - 2) == "\r\n");
+    if (output.size() >= 2) output.resize(output.size() - 2);
+    return {run.status, output, traceLines};
+}
+
+struct FivePass {
+    const char* mid;
+    const char* angleSum;
+    const char* bound;
+};
+
+// The search for n = 5: every trial radius, its angle sum to six decimals, and the bound
+// it became.
+constexpr FivePass kFivePasses[kPasses] = {
+    {"5000", "0.003000", "hi"},
+    {"2500", "0.006000", "hi"},
+    {"1250", "0.012000", "hi"},
+    {"625", "0.024000", "hi"},
+    {"312.5", "0.048000", "hi"},
+    {"156.25", "0.096002", "hi"},
+    {"78.125", "0.192020", "hi"},
+    {"39.0625", "0.384158", "hi"},
+    {"19.53125", "0.769266", "hi"},
+    {"9.765625", "1.546308", "hi"},
+    {"4.8828125", "3.161231", "hi"},
+    {"2.44140625", "-", "lo"},
+    {"3.662109375", "4.329407", "hi"},
+    {"3.0517578125", "5.373874", "hi"},
+    {"2.74658203125", "6.185882", "hi"},
+    {"2.593994140625", "6.775035", "lo"},
+    {"2.6702880859375", "6.453909", "lo"},
+    {"2.70843505859375", "6.314902", "lo"},
+    {"2.727508544921875", "6.249272", "hi"},
+    {"2.7179718017578125", "6.281793", "lo"},
+};
+
+TEST(TraceOfFive, ShowsEveryPassOfTheKnownSearch) {
+    const Trace trace = RunTrace("5");
+    EXPECT_EQ(trace.process.status, 0);
+    EXPECT_EQ(trace.process.err, "");
+    ASSERT_EQ(trace.passes.size(), static_cast<std::size_t>(kPasses));
+    for (int i = 0; i < kPasses; ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i + 1));
+        const std::vector<std::string>& fields = trace.passes[static_cast<std::size_t>(i)];
+        ASSERT_EQ(fields.size(), 6U);
+        const FivePass& expected = kFivePasses[i];
+        EXPECT_EQ(fields[0], std::to_string(i + 1));
+        EXPECT_EQ(fields[1], expected.mid);
+        EXPECT_EQ(fields[3], expected.angleSum);
+        EXPECT_EQ(fields[5], expected.bound);
+        EXPECT_EQ(DecodeReal6(fields[2]), std::strtold(expected.mid, nullptr));
+        if (fields[3] == "-") {
+            EXPECT_EQ(fields[4], "-");
+        } else {
+            EXPECT_LE(std::fabs(DecodeReal6(fields[4]) - std::strtold(expected.angleSum, nullptr)), 0.5e-6L)
+                << fields[4];
+        }
+    }
+    EXPECT_EQ(trace.passes[0][2], "8D000000401C");
+    EXPECT_EQ(trace.passes[0][4], "7876D5A39B44");
+    EXPECT_EQ(trace.passes[11][2], "82000000401C");
+    EXPECT_EQ(trace.result, (std::vector<std::string>{"result", "2.72", "19"}));
+}
+
+class AgreesWithCircle : public ::testing::TestWithParam<std::tuple<int, const char*>> {};
+
+// The result line is what circle writes to circle.out and the count of its trace lines;
+// the passes are a bisection that ends there.
+TEST_P(AgreesWithCircle, OnTheResultAndTheSearch) {
+    const auto [n, variable87] = GetParam();
+    const CircleRun circle = RunCircle(n, variable87);
+    const Trace trace = RunTrace(std::to_string(n), variable87);
+    ASSERT_EQ(circle.status, 0);
+    ASSERT_EQ(trace.process.status, 0);
+    EXPECT_EQ(trace.result, (std::vector<std::string>{"result", circle.output, std::to_string(circle.traceLines)}));
+    ASSERT_EQ(trace.passes.size(), static_cast<std::size_t>(kPasses));
+    long double lo = 0, hi = 1048576;  // in units of 10000 / 2^20
+    int evaluated = 0;
+    for (const std::vector<std::string>& fields : trace.passes) {
+        ASSERT_EQ(fields.size(), 6U);
+        const long double mid = DecodeReal6(fields[2]);
+        EXPECT_EQ(std::strtold(fields[1].c_str(), nullptr), mid) << fields[1] << " is not the value of " << fields[2];
+        EXPECT_EQ(mid * kUnitsPerRadius, (lo + hi) / 2);
+        // The sum is evaluated exactly where the diameter exceeds n.
+        EXPECT_EQ(fields[3] != "-", 2 * mid > n) << "mid " << fields[1];
+        if (fields[3] != "-") {
+            ++evaluated;
+            EXPECT_EQ(fields[5] == "lo", std::strtold(fields[3].c_str(), nullptr) >= 6.28L - 0.5e-6L);
+        } else {
+            EXPECT_EQ(fields[5], "lo");
+        }
+        (fields[5] == "lo" ? lo : hi) = mid * kUnitsPerRadius;
+    }
+    EXPECT_EQ(evaluated, circle.traceLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(SpreadOfN, AgreesWithCircle,
+                         ::testing::Combine(::testing::Values(-32768, -5, 0, 1, 2, 3, 4, 5, 10, 20, 100, 353, 354, 1000,
+                                                              9999, 10000, 19999, 20000, 32767),
+                                            ::testing::Values("", "y", "N")));
+
+std::string UsageLine() {
+    const ScratchDirectory directory;
+    return RunProcess(CIRCLE_TRACE_EXECUTABLE, {}, {directory.path(), "", ""}).err;
+}
+
+class BadCommandLine : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(BadCommandLine, PrintsTheUsageLineOnStandardErrorAndExits2) {
+    const ScratchDirectory directory;
+    const ProcessResult run = RunProcess(CIRCLE_TRACE_EXECUTABLE, GetParam(), {directory.path(), "", ""});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("usage: circle-trace N", 0), 0U) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    EXPECT_TRUE(directory.Names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLine,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"five"},
+                                           std::vector<std::string>{"32768"}, std::vector<std::string>{"-32769"},
+                                           std::vector<std::string>{"2.5"}, std::vector<std::string>{"$5"},
+                                           std::vector<std::string>{"5", "6"}, std::vector<std::string>{"--verbose"}));
+
+TEST(Options, HelpPrintsTheUsageOnStandardOutput) {
+    const ScratchDirectory directory;
+    const ProcessResult run = RunProcess(CIRCLE_TRACE_EXECUTABLE, {"--help"}, {directory.path(), "", ""});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(UsageLine(), 0), 0U) << run.out;
+    // It goes on to explain every column, and ends with a whole line.
+    for (const char* column : {"mid_bytes", "angle_sum_bytes", "bound", "result", "87"})
+        EXPECT_NE(run.out.find(column), std::string::npos) << column;
+    EXPECT_EQ(run.out.back(), '\n');
+}
+
+TEST(Options, VersionIsTheProjectVersion) {
+    const ScratchDirectory directory;
+    const ProcessResult run = RunProcess(CIRCLE_TRACE_EXECUTABLE, {"--version"}, {directory.path(), "", ""});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "circle-trace " CIRCLE_EXPECTED_VERSION "\n");
+}
+
+TEST(Output, AFullDeviceEndsTheRunWithTheWriteFault) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const ScratchDirectory directory;
+    const ProcessResult run = RunProcess(CIRCLE_TRACE_EXECUTABLE, {"5"}, {directory.path(), "", "/dev/full"});
+    EXPECT_EQ(run.status, 160);
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace circle
