@@ -120,7 +120,7 @@ void LowerDescriptorLimitAtOpenOf(pid_t pid, const char* name) {
     EXPECT_TRUE(opened) << name << " never opened";
 }
 
-// Sends a break request once circle sleeps in the given system call on circle.in.
+// Sends a break request once circle sleeps in the given system call.
 void BreakWhileIn(pid_t pid, long syscallNumber) {
     ASSERT_TRUE(WaitUntilBlockedIn(pid, syscallNumber)) << "circle never blocked";
     ::kill(pid, SIGINT);
@@ -248,6 +248,11 @@ const ExitCase kCases[] = {
             BreakWhileIn(pid, SYS_read);
             ::close(writer);
         }),
+    // The break comes while the write-out of the trace waits for room: the bytes of that
+    // write are lost, and the run ends before circle.out is created.
+    Ends("BreakWhileWaitingToWriteTheTrace", 255, "").To(Stdout::FullPipe).WhileRunning([](pid_t pid, const fs::path&) {
+        BreakWhileIn(pid, kPollCall);
+    }),
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
