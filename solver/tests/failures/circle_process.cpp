@@ -68,6 +68,11 @@ int OpenStdout(Stdout kind, const Pipe& pipe, const std::string& filePath, std::
         case Stdout::FullPipe:
             prefilled = Fill(pipe);
             return pipe.writeEnd;
+        case Stdout::BrokenPipe: {
+            const Pipe broken;
+            ::close(broken.readEnd);
+            return broken.writeEnd;
+        }
         case Stdout::RegularFile:
             return ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         case Stdout::DeviceFull:
@@ -92,6 +97,12 @@ int OpenStdout(Stdout kind, const Pipe& pipe, const std::string& filePath, std::
     ::dup2(stderrFd, 2);
     if (null > 2) ::close(null);
     if (::chdir(directory.c_str()) != 0) ::_exit(kExecFailed);
+    // The run starts as from a shell: default signal actions, nothing blocked, whatever
+    // the test runner set.
+    for (const int signal : {SIGPIPE, SIGINT, SIGXFSZ, SIGFPE}) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.inChild) options.inChild();
     const char* exe = CircleExecutable();
     ::execl(exe, exe, static_cast<char*>(nullptr));

@@ -37,6 +37,7 @@ enum class Stdout {
     RegularFile,     // a file beside the scratch directory, read back afterwards
     Closed,          // descriptor 1 closed
     FullPipe,        // captured, non-blocking, and full when the run starts: writes meet EAGAIN
+    BrokenPipe,      // a pipe whose reading end is closed: writes raise SIGPIPE
     DeviceFull,      // /dev/full: every write fails with ENOSPC
     HungUpTerminal,  // a terminal whose master side is closed: every write fails with EIO
 };

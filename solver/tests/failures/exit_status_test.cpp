@@ -324,5 +324,20 @@ TEST_P(ExitStatus, EndsAsSpecified) {
 INSTANTIATE_TEST_SUITE_P(Runs, ExitStatus, ::testing::ValuesIn(kCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// SIGPIPE keeps its default action: a run whose standard output has no reader is ended
+// by the signal when the trace is written out, before circle.out is created.
+TEST(ExitBySignal, StandardOutputWithoutAReader) {
+    ScratchDirectory dir;
+    InputAndPrevious("5")(dir.path());
+    RunOptions options;
+    options.stdoutTo = Stdout::BrokenPipe;
+    const Outcome outcome = RunCircle(dir.path(), options);
+    EXPECT_FALSE(outcome.exited);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.signal, SIGPIPE);
+    EXPECT_EQ(outcome.stderrBytes, "");
+    EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
+}
+
 }  // namespace
 }  // namespace circle::process
