@@ -156,8 +156,15 @@ RequestCode Close(Handle handle) {
     return CodeForErrno(errno, Request::Other);
 }
 
+// The message byte waits for room on a non-blocking output as any write does; it makes
+// no break check, and a byte the output refuses otherwise is given up.
 void WriteDirect(std::uint8_t byte) {
-    while (::write(kStandardOutput, &byte, 1) < 0 && errno == EINTR) {
+    while (::write(kStandardOutput, &byte, 1) < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            AwaitWritable(kStandardOutput);
+        } else if (errno != EINTR) {
+            return;
+        }
     }
 }
 
