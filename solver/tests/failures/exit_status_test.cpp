@@ -147,6 +147,11 @@ const ExitCase kCases[] = {
         .To(Stdout::FullPipe)
         .WhileRunning([](pid_t pid, const fs::path&) { EXPECT_TRUE(WaitUntilBlockedIn(pid, kPollCall)); })
         .Leaves(OutState::Bytes, kResultOf5),
+    // The message, too, waits for room rather than being lost.
+    Ends("MessageToAFullNonBlockingOutput", 2, Message("002 at 0000:003A"))
+        .Given(Previous)
+        .To(Stdout::FullPipe)
+        .WhileRunning([](pid_t pid, const fs::path&) { EXPECT_TRUE(WaitUntilBlockedIn(pid, kPollCall)); }),
     // circle.in then gets descriptor 0, and is read and closed like any named file.
     Ends("StandardInputClosedStillReadsCircleIn", 0, kTraceOf5)
         .InChild([] { ::close(0); })
