@@ -60,11 +60,15 @@ void TakeOverEvents() {
     Install(SIGXFSZ, SIG_IGN);
 }
 
-// SIGXFSZ stays ignored to the end: the message still has to be written after this, and
-// on an output at its file-size limit it must fail as on a full disk, not kill the run.
+// Puts back the saved dispositions. Only the message is written after this: SIGXFSZ is
+// held blocked, so that on an output at its file-size limit the message's writes still
+// fail as on a full disk rather than kill the run; a signal held back ends with the process.
 void RestoreEvents() {
-    for (const SavedAction& entry : saved)
-        if (entry.signal != SIGXFSZ) sigaction(entry.signal, &entry.action, nullptr);
+    for (const SavedAction& entry : saved) sigaction(entry.signal, &entry.action, nullptr);
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    sigprocmask(SIG_BLOCK, &fileSize, nullptr);
 }
 
 // Runs one request; EINTR retries it after the break check.
