@@ -9,11 +9,15 @@
 
 namespace circle::soft {
 
-// a + b for finite unpacked operands, b.sign already flipped for a subtraction. Both
-// significands sit at bit 126 of a 128-bit word, the smaller magnitude shifted right
-// with a sticky bit, so that neither the carry of a sum nor the bits of a difference
-// are lost. An exact zero difference is +0; -0 + -0 is -0.
-inline Extended AddUnpacked(Unpacked a, Unpacked b) {
+// Both significands sit at bit 126 of a 128-bit word, the smaller magnitude shifted
+// right, so that neither the carry of a sum nor the bits of a difference are lost; an
+// exponent difference up to 63 shifts out nothing but zeros.
+inline constexpr std::int32_t kExactAlignment = 63;
+
+// a + b for finite unpacked operands, b.sign already flipped for a subtraction, the
+// smaller magnitude shifted with a sticky bit. An exact zero difference is +0; -0 + -0
+// is -0.
+[[gnu::noinline]] inline Extended AddUnpacked(Unpacked a, Unpacked b) {
     if (b.significand == 0) {
         if (a.significand == 0) return Zero(a.sign && b.sign);
         return RoundPack(a.sign, a.exponent, a.significand, 0);
@@ -22,13 +26,31 @@ inline Extended AddUnpacked(Unpacked a, Unpacked b) {
     if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) std::swap(a, b);
     const Wide large = Wide{a.significand} << 63;
     const Wide small = ShiftRightJam(Wide{b.significand} << 63, a.exponent - b.exponent);
-    if (a.sign == b.sign) return NormalizeRoundPack(a.sign, a.exponent + 1, large + small);
-    const Wide difference = large - small;
-    if (difference == 0) return Zero(false);
-    return NormalizeRoundPack(a.sign, a.exponent + 1, difference);
+    const Wide sum = a.sign == b.sign ? large + small : large - small;
+    if (sum == 0) return Zero(false);
+    return NormalizeRoundPack(a.sign, a.exponent + 1, sum);
 }
 
-inline Extended AddSpecial(Extended a, Extended b, bool subtract) {
+// Two normal operands no more than 63 binary places apart.
+[[gnu::always_inline]] inline Extended AddNormal(Extended a, Extended b, bool flipB) {
+    const bool signA = SignBit(a);
+    const bool signB = SignBit(b) != flipB;
+    const std::int32_t exponentA = ExponentField(a);
+    const std::int32_t exponentB = ExponentField(b);
+    const bool swap = exponentA < exponentB || (exponentA == exponentB && a.significand < b.significand);
+    const std::int32_t exponent = swap ? exponentB : exponentA;
+    const std::int32_t distance = swap ? exponentB - exponentA : exponentA - exponentB;
+    if (distance > kExactAlignment) [[unlikely]]
+        return AddUnpacked({signA, exponentA, a.significand}, {signB, exponentB, b.significand});
+    const Wide large = Wide{swap ? b.significand : a.significand} << 63;
+    const Wide small = (Wide{swap ? a.significand : b.significand} << 63) >> distance;
+    const Wide sum = signA == signB ? large + small : large - small;
+    if (sum == 0) [[unlikely]]
+        return Zero(false);
+    return NormalizeRoundPack(swap ? signB : signA, exponent + 1, sum);
+}
+
+[[gnu::noinline]] inline Extended AddSpecial(Extended a, Extended b, bool subtract) {
     Extended result;
     if (SpecialOperands(a, b, &result)) return result;
     const bool signB = SignBit(b) != subtract;
@@ -43,18 +65,16 @@ inline Extended AddSpecial(Extended a, Extended b, bool subtract) {
     return AddUnpacked(Unpack(a), ub);
 }
 
-inline Extended Add(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended Add(Extended a, Extended b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return AddSpecial(a, b, false);
-    return AddUnpacked(Unpack(a), Unpack(b));
+    return AddNormal(a, b, false);
 }
 
-inline Extended Subtract(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended Subtract(Extended a, Extended b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return AddSpecial(a, b, true);
-    Unpacked ub = Unpack(b);
-    ub.sign = !ub.sign;
-    return AddUnpacked(Unpack(a), ub);
+    return AddNormal(a, b, true);
 }
 
 }  // namespace circle::soft

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runtime/soft/operands.h"
+#include "runtime/soft/quotient.h"
 #include "runtime/soft/round_pack.h"
 #include "runtime/soft/wide.h"
 
@@ -18,18 +19,18 @@ constexpr std::uint64_t ExtraFromRemainder(std::uint64_t remainder, std::uint64_
 
 // The dividend's significand, shifted so that the quotient has its top bit at 63, over
 // the divisor's: a 64-bit quotient and an exact remainder decide the rounding.
-inline Extended DivideUnpacked(Unpacked a, Unpacked b) {
+[[gnu::always_inline]] inline Extended DivideUnpacked(Unpacked a, Unpacked b) {
     const bool sign = a.sign != b.sign;
     if (a.significand == 0) return Zero(sign);
     const bool atLeastOne = a.significand >= b.significand;
     const Wide dividend = Wide{a.significand} << (atLeastOne ? 63 : 64);
-    const std::uint64_t quotient = static_cast<std::uint64_t>(dividend / b.significand);
-    const std::uint64_t remainder = Low(dividend) - quotient * b.significand;
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = Quotient(dividend, Divisor(b.significand), &remainder);
     return RoundPack(sign, a.exponent - b.exponent + kBias - (atLeastOne ? 0 : 1), quotient,
                      ExtraFromRemainder(remainder, b.significand));
 }
 
-inline Extended DivideSpecial(Extended a, Extended b) {
+[[gnu::noinline]] inline Extended DivideSpecial(Extended a, Extended b) {
     Extended result;
     if (SpecialOperands(a, b, &result)) return result;
     const bool sign = SignBit(a) != SignBit(b);
@@ -47,7 +48,7 @@ inline Extended DivideSpecial(Extended a, Extended b) {
     return DivideUnpacked(Unpack(a), Unpack(b));
 }
 
-inline Extended Divide(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended Divide(Extended a, Extended b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return DivideSpecial(a, b);
     return DivideUnpacked(Unpack(a), Unpack(b));

@@ -8,13 +8,13 @@
 namespace circle::soft {
 
 // The 128-bit product of the significands has its top bit at 127 or 126.
-inline Extended MultiplyUnpacked(Unpacked a, Unpacked b) {
+[[gnu::always_inline]] inline Extended MultiplyUnpacked(Unpacked a, Unpacked b) {
     const bool sign = a.sign != b.sign;
     if (a.significand == 0 || b.significand == 0) return Zero(sign);
     return NormalizeRoundPack(sign, a.exponent + b.exponent - kBias + 1, Product(a.significand, b.significand));
 }
 
-inline Extended MultiplySpecial(Extended a, Extended b) {
+[[gnu::noinline]] inline Extended MultiplySpecial(Extended a, Extended b) {
     Extended result;
     if (SpecialOperands(a, b, &result)) return result;
     NoteDenormals(a, b);
@@ -26,7 +26,7 @@ inline Extended MultiplySpecial(Extended a, Extended b) {
     return MultiplyUnpacked(Unpack(a), Unpack(b));
 }
 
-inline Extended Multiply(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended Multiply(Extended a, Extended b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return MultiplySpecial(a, b);
     return MultiplyUnpacked(Unpack(a), Unpack(b));

@@ -6,6 +6,7 @@
 
 #include "runtime/soft/arc_tangent_table.h"
 #include "runtime/soft/operands.h"
+#include "runtime/soft/quotient.h"
 #include "runtime/soft/round_pack.h"
 #include "runtime/soft/wide.h"
 
@@ -19,13 +20,15 @@ struct WideValue {
 
 // y / x of significands with y < x as values: (y / x) * 2^126 from two 128 by 64-bit
 // divisions, truncated; exact and without division when x is a power of two.
+// The low word is the estimate alone: its error of a few thousand units of 2^-128
+// stays far below what the arctangent needs.
 inline Wide SignificandRatio(std::uint64_t y, std::uint64_t x) {
     if (x == kExtendedIntegerBit) return Wide{y} << 63;
-    const Wide first = Join(y >> 2, y << 62);
-    const std::uint64_t high = static_cast<std::uint64_t>(first / x);
-    const std::uint64_t remainder = Low(first) - high * x;
-    const std::uint64_t low = static_cast<std::uint64_t>(Join(remainder, 0) / x);
-    return Join(high, low);
+    const Divisor divisor(x);
+    std::uint64_t remainder = 0;
+    const std::uint64_t high = Quotient(Join(y >> 2, y << 62), divisor, &remainder);
+    const double low = static_cast<double>(remainder) * divisor.reciprocal * kTwoTo64;
+    return Join(high, low >= kTwoTo64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(low));
 }
 
 inline constexpr std::int32_t kSmallRatioExponent = -9;         // below 2^-9 the series in t alone
@@ -114,7 +117,7 @@ inline Extended ArcTangentUnpacked(Unpacked y, Unpacked x) {
 
 // Zeros and infinities: the angle of the direction they give, pi and its fractions
 // rounded; an unsupported operand is invalid and NaNs propagate.
-inline Extended PartialArcTangentSpecial(Extended y, Extended x) {
+[[gnu::noinline]] inline Extended PartialArcTangentSpecial(Extended y, Extended x) {
     Extended result;
     if (SpecialOperands(y, x, &result)) return result;
     NoteDenormals(y, x);

@@ -19,7 +19,8 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
 
 // Results below the normal range: denormalized, then rounded. Underflow is raised when
 // the result is tiny after rounding (as the unit detects it) and inexact.
-inline Extended RoundPackTiny(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra) {
+[[gnu::noinline]] inline Extended RoundPackTiny(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                                std::uint64_t extra) {
     const bool tiny = exponent < 0 || significand != ~std::uint64_t{0} || !RoundsUp(significand, extra);
     const Wide shifted = ShiftRightJam(Join(significand, extra), 1 - exponent);
     significand = High(shifted);
@@ -31,32 +32,40 @@ inline Extended RoundPackTiny(bool sign, std::int32_t exponent, std::uint64_t si
     return Pack(sign, (significand >> 63) != 0 ? 1 : 0, significand);
 }
 
-inline Extended Overflow(bool sign) {
+[[gnu::noinline]] inline Extended Overflow(bool sign) {
     Raise(kFlagOverflow | kFlagInexact);
     return Infinity(sign);
+}
+
+// Normal exponents only: the fast path of RoundPack.
+[[gnu::always_inline]] inline Extended RoundPackNormal(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                                       std::uint64_t extra) {
+    Raise(static_cast<std::uint8_t>(extra != 0 ? kFlagInexact : 0));
+    // To nearest, ties to even: up when extra is above one half, or at it with an odd
+    // significand.
+    significand += extra > kHalf - (significand & 1) ? 1 : 0;
+    if (significand == 0) [[unlikely]] {
+        significand = kExtendedIntegerBit;
+        if (++exponent == kMaxExponent) return Overflow(sign);
+    }
+    return Pack(sign, exponent, significand);
 }
 
 // sign * (significand + extra / 2^64) * 2^(exponent - 16383 - 63), significand with bit
 // 63 set: extra holds the bits below the significand, the round bit at its top and
 // everything below it as a sticky part.
-inline Extended RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand, std::uint64_t extra) {
-    if (static_cast<std::uint32_t>(exponent - 1) >= static_cast<std::uint32_t>(kMaxExponent - 1)) {
+[[gnu::always_inline]] inline Extended RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                                 std::uint64_t extra) {
+    if (static_cast<std::uint32_t>(exponent - 1) >= static_cast<std::uint32_t>(kMaxExponent - 1)) [[unlikely]] {
         if (exponent >= kMaxExponent) return Overflow(sign);
         return RoundPackTiny(sign, exponent, significand, extra);
     }
-    if (extra != 0) {
-        Raise(kFlagInexact);
-        if (RoundsUp(significand, extra) && ++significand == 0) {
-            significand = kExtendedIntegerBit;
-            if (++exponent == kMaxExponent) return Overflow(sign);
-        }
-    }
-    return Pack(sign, exponent, significand);
+    return RoundPackNormal(sign, exponent, significand, extra);
 }
 
 // The same for a 128-bit magnitude whose top bit is bit 127 - leadingZeros; exponent is
 // that of the value with its top bit at bit 127.
-inline Extended NormalizeRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
+[[gnu::always_inline]] inline Extended NormalizeRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
     const int shift = LeadingZeros(magnitude);
     magnitude <<= shift;
     return RoundPack(sign, exponent - shift, High(magnitude), Low(magnitude));

@@ -13,25 +13,35 @@ namespace circle::soft {
 // radicand - root^2. A double estimate of the root of the top word gives about 52 bits,
 // one correction step in double nearly all the rest; integer steps then make the root
 // exact, so the estimate decides nothing but the number of steps.
-inline std::uint64_t IntegerSquareRoot(Wide radicand, Wide* remainder) {
+inline constexpr int kRootResidualShift = 16;  // a residual of up to 2^77 fits an int64 after it
+
+[[gnu::always_inline]] inline std::uint64_t IntegerSquareRoot(Wide radicand, Wide* remainder) {
     constexpr std::uint64_t kLargest = ~std::uint64_t{0};
     const double scaled = __builtin_sqrt(static_cast<double>(High(radicand))) * 0x1p32;
     const std::uint64_t estimate = scaled >= 0x1p64 ? kLargest : static_cast<std::uint64_t>(scaled);
     const SignedWide residual = static_cast<SignedWide>(radicand - Product(estimate, estimate));
-    const double step = static_cast<double>(residual) / (2.0 * static_cast<double>(estimate));
+    const double step = static_cast<double>(static_cast<std::int64_t>(residual >> kRootResidualShift)) *
+                        (1 << kRootResidualShift) / (2.0 * static_cast<double>(estimate));
     const SignedWide corrected = static_cast<SignedWide>(estimate) + static_cast<std::int64_t>(step);
     std::uint64_t root =
         corrected > static_cast<SignedWide>(kLargest) ? kLargest : static_cast<std::uint64_t>(corrected);
-    while (Product(root, root) > radicand) --root;
-    while (root != kLargest && Product(root + 1, root + 1) <= radicand) ++root;
-    *remainder = radicand - Product(root, root);
+    auto rest = static_cast<SignedWide>(radicand - Product(root, root));
+    while (rest < 0) [[unlikely]] {
+            --root;
+            rest += static_cast<SignedWide>(2 * Wide{root} + 1);
+        }
+    while (rest > static_cast<SignedWide>(2 * Wide{root})) [[unlikely]] {
+            rest -= static_cast<SignedWide>(2 * Wide{root} + 1);
+            ++root;
+        }
+    *remainder = static_cast<Wide>(rest);
     return root;
 }
 
 // The root of x = significand * 2^(E - 63), E the unbiased exponent, is that of
 // significand * 2^(63 or 64) times 2^floor(E / 2): a 64-bit root, and the remainder
 // tells the rounding (never a tie: (root + 1/2)^2 is no integer).
-inline Extended SquareRootUnpacked(Unpacked x) {
+[[gnu::always_inline]] inline Extended SquareRootUnpacked(Unpacked x) {
     const std::int32_t e = x.exponent - kBias;
     const Wide radicand = Wide{x.significand} << (63 + (e & 1));
     Wide remainder;
@@ -40,7 +50,7 @@ inline Extended SquareRootUnpacked(Unpacked x) {
     return RoundPack(false, (e >> 1) + kBias, root, extra);
 }
 
-inline Extended SquareRootSpecial(Extended x) {
+[[gnu::noinline]] inline Extended SquareRootSpecial(Extended x) {
     if (IsUnsupported(x)) return InvalidResult();
     if (IsNaN(x)) return PropagateNaN(x);
     if (IsZero(x)) return x;
@@ -50,7 +60,7 @@ inline Extended SquareRootSpecial(Extended x) {
     return SquareRootUnpacked(Unpack(x));
 }
 
-inline Extended SquareRoot(Extended x) {
+[[gnu::always_inline]] inline Extended SquareRoot(Extended x) {
     if (!IsNormal(x) || SignBit(x)) [[unlikely]]
         return SquareRootSpecial(x);
     return SquareRootUnpacked(Unpack(x));
