@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/arithmetic_setup.h"
 #include "runtime/real_arithmetic.h"
 #include "runtime/soft_unit.h"
 #include "runtime/testing/fake_platform.h"
@@ -51,7 +52,7 @@ const Operands& SharedOperands() {
 template <class Unit>
 void PrepareUnit() {
 #if CIRCLE_HAVE_X87
-    if constexpr (std::is_same_v<Unit, X87Unit>) X87Unit::LoadControlWord(kX87PrecisionAndRounding);
+    if constexpr (std::is_same_v<Unit, X87Unit>) X87Unit::LoadControlWord(kControlWord80387);
 #endif
     Unit::ClearFlags();
 }
