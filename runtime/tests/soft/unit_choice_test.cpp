@@ -97,6 +97,30 @@ TEST(SoftwareUnitRun, SameAsTheX87UnitForLargerN) {
         ExpectSameRun(n);
 }
 
+// A digest of every run for n from -10 to 400: its status, circle.out and trace.
+std::uint64_t DigestOfRuns(const std::vector<std::string>& environment) {
+    constexpr std::uint64_t kOffset = 14695981039346656037ULL;  // FNV-1a
+    constexpr std::uint64_t kPrime = 1099511628211ULL;
+    std::uint64_t digest = kOffset;
+    for (int n = -10; n <= 400; ++n) {
+        const ProgramRun run = RunProgramWith(n, environment);
+        const std::string bytes = std::to_string(run.status) + run.output + run.trace;
+        for (unsigned char c : bytes) digest = (digest ^ c) * kPrime;
+    }
+    return digest;
+}
+
+// The digest the x87 unit's runs give; on a processor without one the software unit
+// must still give it.
+constexpr std::uint64_t kDigestOfX87Runs = 17618566865938152071ULL;
+
+TEST(SoftwareUnitRun, SameDigestAsTheX87UnitOnAnyProcessor) {
+    EXPECT_EQ(DigestOfRuns({"87=N"}), kDigestOfX87Runs);
+#if CIRCLE_HAVE_X87
+    EXPECT_EQ(DigestOfRuns({}), kDigestOfX87Runs);
+#endif
+}
+
 // The values the software unit gives on any processor for some n from the table of
 // known radii.
 TEST(SoftwareUnitRun, KnownRadii) {
