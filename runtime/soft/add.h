@@ -44,10 +44,12 @@ inline constexpr std::int32_t kExactAlignment = 63;
         return AddUnpacked({signA, exponentA, a.significand}, {signB, exponentB, b.significand});
     const Wide large = Wide{swap ? b.significand : a.significand} << 63;
     const Wide small = (Wide{swap ? a.significand : b.significand} << 63) >> distance;
-    const Wide sum = signA == signB ? large + small : large - small;
-    if (sum == 0) [[unlikely]]
+    const bool sign = swap ? signB : signA;
+    if (signA == signB) return NormalizeOneRoundPack(sign, exponent + 1, large + small);
+    const Wide difference = large - small;
+    if (difference == 0) [[unlikely]]
         return Zero(false);
-    return NormalizeRoundPack(swap ? signB : signA, exponent + 1, sum);
+    return NormalizeRoundPack(sign, exponent + 1, difference);
 }
 
 [[gnu::noinline]] inline Extended AddSpecial(Extended a, Extended b, bool subtract) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "runtime/soft/operands.h"
-#include "runtime/soft/quotient.h"
 #include "runtime/soft/round_pack.h"
 #include "runtime/soft/wide.h"
 
@@ -24,8 +23,8 @@ constexpr std::uint64_t ExtraFromRemainder(std::uint64_t remainder, std::uint64_
     if (a.significand == 0) return Zero(sign);
     const bool atLeastOne = a.significand >= b.significand;
     const Wide dividend = Wide{a.significand} << (atLeastOne ? 63 : 64);
-    std::uint64_t remainder = 0;
-    const std::uint64_t quotient = Quotient(dividend, Divisor(b.significand), &remainder);
+    const auto quotient = static_cast<std::uint64_t>(dividend / b.significand);
+    const std::uint64_t remainder = Low(dividend) - quotient * b.significand;
     return RoundPack(sign, a.exponent - b.exponent + kBias - (atLeastOne ? 0 : 1), quotient,
                      ExtraFromRemainder(remainder, b.significand));
 }

@@ -11,7 +11,7 @@ namespace circle::soft {
 [[gnu::always_inline]] inline Extended MultiplyUnpacked(Unpacked a, Unpacked b) {
     const bool sign = a.sign != b.sign;
     if (a.significand == 0 || b.significand == 0) return Zero(sign);
-    return NormalizeRoundPack(sign, a.exponent + b.exponent - kBias + 1, Product(a.significand, b.significand));
+    return NormalizeOneRoundPack(sign, a.exponent + b.exponent - kBias + 1, Product(a.significand, b.significand));
 }
 
 [[gnu::noinline]] inline Extended MultiplySpecial(Extended a, Extended b) {
@@ -26,9 +26,15 @@ namespace circle::soft {
     return MultiplyUnpacked(Unpack(a), Unpack(b));
 }
 
+// By a power of two, such as the constant 2, only the exponent changes.
 [[gnu::always_inline]] inline Extended Multiply(Extended a, Extended b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return MultiplySpecial(a, b);
+    if (b.significand == kExtendedIntegerBit) {
+        const std::int32_t exponent = ExponentField(a) + ExponentField(b) - kBias;
+        if (static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kMaxExponent - 1))
+            return Pack(SignBit(a) != SignBit(b), exponent, a.significand);
+    }
     return MultiplyUnpacked(Unpack(a), Unpack(b));
 }
 

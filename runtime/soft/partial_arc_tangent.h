@@ -6,7 +6,6 @@
 
 #include "runtime/soft/arc_tangent_table.h"
 #include "runtime/soft/operands.h"
-#include "runtime/soft/quotient.h"
 #include "runtime/soft/round_pack.h"
 #include "runtime/soft/wide.h"
 
@@ -20,15 +19,13 @@ struct WideValue {
 
 // y / x of significands with y < x as values: (y / x) * 2^126 from two 128 by 64-bit
 // divisions, truncated; exact and without division when x is a power of two.
-// The low word is the estimate alone: its error of a few thousand units of 2^-128
-// stays far below what the arctangent needs.
 inline Wide SignificandRatio(std::uint64_t y, std::uint64_t x) {
     if (x == kExtendedIntegerBit) return Wide{y} << 63;
-    const Divisor divisor(x);
-    std::uint64_t remainder = 0;
-    const std::uint64_t high = Quotient(Join(y >> 2, y << 62), divisor, &remainder);
-    const double low = static_cast<double>(remainder) * divisor.reciprocal * kTwoTo64;
-    return Join(high, low >= kTwoTo64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(low));
+    const Wide first = Join(y >> 2, y << 62);
+    const auto high = static_cast<std::uint64_t>(first / x);
+    const std::uint64_t remainder = Low(first) - high * x;
+    const auto low = static_cast<std::uint64_t>(Join(remainder, 0) / x);
+    return Join(high, low);
 }
 
 inline constexpr std::int32_t kSmallRatioExponent = -9;         // below 2^-9 the series in t alone
@@ -53,30 +50,40 @@ inline WideValue SmallArcTangent(Wide m, std::int32_t e) {
     return {e + kBias, m - reduction};
 }
 
+// (x * y) >> 72 of a value scaled by 2^72 and one scaled by 2^61 (or 2^72): the
+// steps of the series' polynomial.
+[[gnu::always_inline]] inline std::int64_t Scaled72(std::int64_t x, std::int64_t y) {
+    return static_cast<std::int64_t>((SignedWide{x} * y) >> 72);
+}
+
 // arctan t, scaled by 2^128, for t = m * 2^(e - 127) from 2^-9 up to 1: c = k/256 is the
 // nearest table point, d = t - c, s = d / (1 + c^2), and arctan t = arctan c + s + s^2 g(s),
-// g(s) = b_2 + b_3 s + ... + b_9 s^7; |s| < 2^-9 leaves the terms from s^10 on below 2^-80.
-inline Wide TableArcTangentFixed(Wide m, std::int32_t e) {
-    const Wide t = m >> (-e - 1);
-    const auto k = static_cast<std::size_t>(((t >> 119) + 1) >> 1);
+// g(s) = b_2 + b_3 s + ... + b_9 s^7 in pairs of terms (few multiplications in a row);
+// |s| < 2^-9 leaves the terms from s^10 on below 2^-80. Signs are masks, not branches.
+[[gnu::always_inline]] inline Wide TableArcTangentFixed(Wide m, std::int32_t e) {
+    const Wide t = m >> -e;  // scaled by 2^127
+    const auto k = static_cast<std::size_t>(((t >> 118) + 1) >> 1);
     const ArcTangentEntry& entry = kArcTangentTable[k];
-    // c = 1 wraps to 0 in 128 bits; c - t is then still 2^128 - t.
-    const Wide c = Wide{k} << 120;
-    const bool below = k == kTableSteps || t < c;
-    const Wide d = below ? c - t : t - c;
-    const std::uint64_t dHigh = High(d);
-    const std::uint64_t dLow = Low(d);
+    const auto d = static_cast<SignedWide>(t - (Wide{k} << 119));
+    const SignedWide negative = d >> 127;  // all ones when t < c
+    const auto magnitude = static_cast<Wide>((d ^ negative) - negative);
+    const std::uint64_t dHigh = High(magnitude);
+    const std::uint64_t dLow = Low(magnitude);
     const std::uint64_t wHigh = High(entry.weight);
     const std::uint64_t wLow = Low(entry.weight);
-    const Wide s = (Product(dHigh, wHigh) << 1) + ((Product(dHigh, wLow) + Product(dLow, wHigh)) >> 63);
-    const auto s72Magnitude = static_cast<std::int64_t>(s >> 56);
-    const std::int64_t s72 = below ? -s72Magnitude : s72Magnitude;
-    std::int64_t g = entry.coefficients[kSeriesTerms - 2];
-    for (int i = kSeriesTerms - 3; i >= 0; --i)
-        g = entry.coefficients[static_cast<std::size_t>(i)] + static_cast<std::int64_t>((SignedWide{s72} * g) >> 72);
+    // |s| scaled by 2^128, and s scaled by 2^72.
+    const Wide s = (Product(dHigh, wHigh) << 2) + ((Product(dHigh, wLow) + Product(dLow, wHigh)) >> 62);
+    const auto mask = static_cast<std::int64_t>(negative);
+    const std::int64_t s72 = (static_cast<std::int64_t>(s >> 56) ^ mask) - mask;
+    const std::int64_t s2 = Scaled72(s72, s72);
+    const std::int64_t s4 = Scaled72(s2, s2);
+    const auto& b = entry.coefficients;
+    const std::int64_t low = b[0] + Scaled72(s72, b[1]) + Scaled72(s2, b[2] + Scaled72(s72, b[3]));
+    const std::int64_t high = b[4] + Scaled72(s72, b[5]) + Scaled72(s2, b[6] + Scaled72(s72, b[7]));
+    const std::int64_t g = low + Scaled72(s4, high);
     const auto sg = static_cast<std::int64_t>((SignedWide{s72} * g) >> 61);
     const SignedWide squareTerm = (SignedWide{s72} * sg) >> 16;
-    const SignedWide linear = below ? -static_cast<SignedWide>(s) : static_cast<SignedWide>(s);
+    const SignedWide linear = (static_cast<SignedWide>(s) ^ negative) - negative;
     return entry.arcTangent + static_cast<Wide>(linear + squareTerm);
 }
 
@@ -89,7 +96,7 @@ inline Extended PackFixed126(bool sign, Wide value) { return NormalizeRoundPack(
 
 // The angle of (x, y) for finite nonzero operands. The smaller magnitude over the larger
 // gives t <= 1 and a base angle; the octant of (x, y) places it.
-inline Extended ArcTangentUnpacked(Unpacked y, Unpacked x) {
+[[gnu::always_inline]] inline Extended ArcTangentUnpacked(Unpacked y, Unpacked x) {
     const bool steep = y.exponent != x.exponent ? y.exponent > x.exponent : y.significand > x.significand;
     const bool diagonal = y.exponent == x.exponent && y.significand == x.significand;
     const Unpacked small = steep ? x : y;
@@ -133,7 +140,7 @@ inline Extended ArcTangentUnpacked(Unpacked y, Unpacked x) {
     return ArcTangentUnpacked(Unpack(y), Unpack(x));
 }
 
-inline Extended PartialArcTangent(Extended y, Extended x) {
+[[gnu::always_inline]] inline Extended PartialArcTangent(Extended y, Extended x) {
     if (!BothNormal(y, x)) [[unlikely]]
         return PartialArcTangentSpecial(y, x);
     return ArcTangentUnpacked(Unpack(y), Unpack(x));

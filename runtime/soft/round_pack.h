@@ -63,6 +63,14 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
     return RoundPackNormal(sign, exponent, significand, extra);
 }
 
+// The same for a 128-bit magnitude with its top bit at 127 or 126 (a product, a sum of
+// aligned magnitudes): a choice instead of a shift by a counted amount.
+[[gnu::always_inline]] inline Extended NormalizeOneRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
+    const bool top = (High(magnitude) >> 63) != 0;
+    const Wide normalized = top ? magnitude : magnitude << 1;
+    return RoundPack(sign, exponent - (top ? 0 : 1), High(normalized), Low(normalized));
+}
+
 // The same for a 128-bit magnitude whose top bit is bit 127 - leadingZeros; exponent is
 // that of the value with its top bit at bit 127.
 [[gnu::always_inline]] inline Extended NormalizeRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {

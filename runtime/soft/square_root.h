@@ -17,15 +17,22 @@ inline constexpr int kRootResidualShift = 16;  // a residual of up to 2^77 fits 
 
 [[gnu::always_inline]] inline std::uint64_t IntegerSquareRoot(Wide radicand, Wide* remainder) {
     constexpr std::uint64_t kLargest = ~std::uint64_t{0};
-    const double scaled = __builtin_sqrt(static_cast<double>(High(radicand))) * 0x1p32;
+    // The root of a quarter of the top word is a 2^-33 part of the root.
+    const double quarterRoot = __builtin_sqrt(static_cast<double>(static_cast<std::int64_t>(High(radicand) >> 2)));
+    const double inverse = 0.5 / quarterRoot;  // 2^33 / (2 root)
+    const double scaled = quarterRoot * 0x1p33;
     const std::uint64_t estimate = scaled >= 0x1p64 ? kLargest : static_cast<std::uint64_t>(scaled);
-    const SignedWide residual = static_cast<SignedWide>(radicand - Product(estimate, estimate));
-    const double step = static_cast<double>(static_cast<std::int64_t>(residual >> kRootResidualShift)) *
-                        (1 << kRootResidualShift) / (2.0 * static_cast<double>(estimate));
+    const auto residual = static_cast<SignedWide>(radicand - Product(estimate, estimate));
+    const double step =
+        static_cast<double>(static_cast<std::int64_t>(residual >> kRootResidualShift)) * inverse * 0x1p-17;
     const SignedWide corrected = static_cast<SignedWide>(estimate) + static_cast<std::int64_t>(step);
     std::uint64_t root =
         corrected > static_cast<SignedWide>(kLargest) ? kLargest : static_cast<std::uint64_t>(corrected);
     auto rest = static_cast<SignedWide>(radicand - Product(root, root));
+    // One unit off at most: fixed without branches, the loops only guard.
+    const bool below = rest < 0;
+    root -= below ? 1 : 0;
+    rest += below ? static_cast<SignedWide>(2 * Wide{root} + 1) : 0;
     while (rest < 0) [[unlikely]] {
             --root;
             rest += static_cast<SignedWide>(2 * Wide{root} + 1);
