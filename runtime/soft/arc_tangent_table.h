@@ -76,18 +76,27 @@ struct Fraction192 {
     }
 };
 
-// Euler's series: arctan x = sum over n >= 0 of (2^2n (n!)^2 / (2n+1)!) x^(2n+1) / (1 + x^2)^(n+1),
-// for x = k/256 a term ratio of 2n k^2 / ((2n + 1)(65536 + k^2)), at most 1/2.
-constexpr Wide TableArcTangent(std::uint64_t k) {
-    const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
-    const std::uint64_t denominator = unitSquared + k * k;
-    Fraction192 term = Fraction192::Quotient(kTableSteps * k, denominator);
+// Euler's series: arctan(p/q) = sum over n >= 0 of (2^2n (n!)^2 / (2n+1)!) p q / (p^2 + q^2)
+// (p^2 / (p^2 + q^2))^n, here for p/q at most 1/256, so that a dozen terms reach 2^-192.
+constexpr Fraction192 EulerArcTangent(std::uint64_t p, std::uint64_t q) {
+    const std::uint64_t denominator = p * p + q * q;
+    Fraction192 term = Fraction192::Quotient(p * q, denominator);
     Fraction192 sum = term;
     for (std::uint64_t n = 1; !term.IsZero(); ++n) {
-        term = term.Over((2 * n + 1) * denominator).Times(2 * n * k * k);
+        term = term.Over((2 * n + 1) * denominator).Times(2 * n * p * p);
         sum = sum.Plus(term);
     }
-    return sum.Scaled(128);
+    return sum;
+}
+
+// arctan(k/256) = arctan((k-1)/256) + arctan(256 / (65536 + k (k-1))), the difference
+// of neighbouring table points as one small arctangent.
+constexpr std::array<Fraction192, kTableSteps + 1> TableArcTangents() {
+    std::array<Fraction192, kTableSteps + 1> angles{};
+    for (std::uint64_t k = 1; k <= kTableSteps; ++k)
+        angles[k] =
+            angles[k - 1].Plus(EulerArcTangent(kTableSteps, std::uint64_t{kTableSteps} * kTableSteps + k * (k - 1)));
+    return angles;
 }
 
 // b_n = (-1)^(n+1) Im((c + i)^n) / n, from the exact powers of k + 256i.
@@ -112,10 +121,11 @@ constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int6
 
 constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
     std::array<ArcTangentEntry, kTableSteps + 1> table{};
+    const std::array<Fraction192, kTableSteps + 1> angles = TableArcTangents();
     const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
     for (std::uint64_t k = 0; k <= kTableSteps; ++k) {
         auto& entry = table[k];
-        entry.arcTangent = TableArcTangent(k);
+        entry.arcTangent = angles[k].Scaled(128);
         entry.weight = Fraction192::Quotient(unitSquared, unitSquared + k * k).Scaled(127);
         if (k == 0) entry.weight = Wide{1} << 127;
         entry.coefficients = TableCoefficients(static_cast<std::int64_t>(k));

@@ -19,13 +19,16 @@ inline constexpr int kRootResidualShift = 16;  // a residual of up to 2^77 fits 
     constexpr std::uint64_t kLargest = ~std::uint64_t{0};
     // The root of a quarter of the top word is a 2^-33 part of the root.
     const double quarterRoot = __builtin_sqrt(static_cast<double>(static_cast<std::int64_t>(High(radicand) >> 2)));
-    const double inverse = 0.5 / quarterRoot;  // 2^33 / (2 root)
     const double scaled = quarterRoot * 0x1p33;
     const std::uint64_t estimate = scaled >= 0x1p64 ? kLargest : static_cast<std::uint64_t>(scaled);
+    // 2^126 / (2 estimate), from the double alongside the estimate: the Newton step
+    // residual / (2 estimate) becomes one integer product.
+    const auto halfInverse = static_cast<std::int64_t>(0.5 / quarterRoot * 0x1p93);
     const auto residual = static_cast<SignedWide>(radicand - Product(estimate, estimate));
-    const double step =
-        static_cast<double>(static_cast<std::int64_t>(residual >> kRootResidualShift)) * inverse * 0x1p-17;
-    const SignedWide corrected = static_cast<SignedWide>(estimate) + static_cast<std::int64_t>(step);
+    const auto step = static_cast<std::int64_t>(
+        (SignedWide{static_cast<std::int64_t>(residual >> kRootResidualShift)} * halfInverse) >>
+        (126 - kRootResidualShift));
+    const SignedWide corrected = static_cast<SignedWide>(estimate) + step;
     std::uint64_t root =
         corrected > static_cast<SignedWide>(kLargest) ? kLargest : static_cast<std::uint64_t>(corrected);
     auto rest = static_cast<SignedWide>(radicand - Product(root, root));

@@ -151,7 +151,7 @@ std::vector<PairRow> EdgePairs() {
         {"denormal over denormal", {0x123456789ULL, 0}, {0x7123456789ABCDEFULL, 0}},
         {"large operands", {0xFFFFFFFFFFFFFFFEULL, 0x7FFE}, {~std::uint64_t{0}, 0x7FFE}},
     };
-    for (std::uint64_t k : {1, 2, 3, 17, 100, 128, 200, 255, 256}) {
+    for (std::uint64_t k : {1U, 2U, 3U, 17U, 100U, 128U, 200U, 255U, 256U}) {
         for (std::int64_t delta : {-1, 0, 1}) {
             if (k == 256 && delta >= 0) continue;
             rows.push_back({"table point", TablePoint(k, delta), kOneValue});

@@ -105,7 +105,7 @@ std::uint64_t DigestOfRuns(const std::vector<std::string>& environment) {
     for (int n = -10; n <= 400; ++n) {
         const ProgramRun run = RunProgramWith(n, environment);
         const std::string bytes = std::to_string(run.status) + run.output + run.trace;
-        for (unsigned char c : bytes) digest = (digest ^ c) * kPrime;
+        for (const char c : bytes) digest = (digest ^ static_cast<unsigned char>(c)) * kPrime;
     }
     return digest;
 }
