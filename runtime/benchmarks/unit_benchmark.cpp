@@ -106,6 +106,50 @@ void BM_StoreReal6(benchmark::State& state) {
     RunBinary<Unit>(state, [](auto a, auto) { return StoreReal6<Unit>(a, Place{}); });
 }
 
+// One operation after another, each on the result of the one before: the latency that
+// a chain of dependent operations, like the angle sum's, pays.
+template <class Unit, class Operation>
+void RunChained(benchmark::State& state, Operation operation) {
+    PrepareUnit<Unit>();
+    const auto start = Unit::FromBits({0xB504F333F9DE6484ULL, kExtendedExponentBias - 1});  // about 0.707
+    const auto factor = Unit::FromBits({0x8000000000001234ULL, kExtendedExponentBias});     // just above 1
+    for (auto _ : state) {
+        auto r = start;
+        for (std::size_t i = 0; i < kOperandCount; ++i) r = operation(r, factor);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperandCount));
+}
+
+template <class Unit>
+void BM_ChainedAdd(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) { return Unit::Add(r, f); });
+}
+template <class Unit>
+void BM_ChainedMultiply(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) { return Unit::Multiply(r, f); });
+}
+template <class Unit>
+void BM_ChainedDivide(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) { return Unit::Divide(r, f); });
+}
+template <class Unit>
+void BM_ChainedSquareRoot(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto) { return Unit::SquareRoot(r); });
+}
+// arctan(r * f / 1): r stays between 0 and 1.
+template <class Unit>
+void BM_ChainedPartialArcTangent(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) {
+        return Unit::PartialArcTangent(Unit::Multiply(r, f),
+                                       Unit::FromBits({kExtendedIntegerBit, kExtendedExponentBias}));
+    });
+}
+template <class Unit>
+void BM_ChainedStoreAndLoadReal6(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto) { return LoadReal6<Unit>(StoreReal6<Unit>(r, Place{})); });
+}
+
 // The whole program on the in-memory platform, "87=N" choosing the software unit.
 void RunWholeProgram(benchmark::State& state, const std::vector<std::string>& environment) {
     for (auto _ : state) {
@@ -129,7 +173,13 @@ BENCHMARK(BM_WholeRun_SoftUnit)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_SquareRoot<Unit>);               \
     BENCHMARK(BM_PartialArcTangent<Unit>);        \
     BENCHMARK(BM_PartialArcTangentOverOne<Unit>); \
-    BENCHMARK(BM_StoreReal6<Unit>)
+    BENCHMARK(BM_StoreReal6<Unit>);               \
+    BENCHMARK(BM_ChainedAdd<Unit>);               \
+    BENCHMARK(BM_ChainedMultiply<Unit>);          \
+    BENCHMARK(BM_ChainedDivide<Unit>);            \
+    BENCHMARK(BM_ChainedSquareRoot<Unit>);        \
+    BENCHMARK(BM_ChainedPartialArcTangent<Unit>); \
+    BENCHMARK(BM_ChainedStoreAndLoadReal6<Unit>)
 
 CIRCLE_UNIT_BENCHMARKS(SoftUnit);
 
