@@ -17,13 +17,20 @@ struct WideValue {
     Wide magnitude;
 };
 
-// y / x of significands with y < x as values: (y / x) * 2^126 from two 128 by 64-bit
-// divisions, truncated; exact and without division when x is a power of two.
+// y / x of significands as values, scaled by 2^126, truncated: exact and without
+// division when x is a power of two; otherwise a 64-bit quotient and, for the low word,
+// the remainder over x. When y is a power of two (the pair (1, a) of an arctangent above
+// 1) the high word is 2^125 / x, a reciprocal, and the low word is the remainder times
+// it, good to two units of 2^-128.
 inline Wide SignificandRatio(std::uint64_t y, std::uint64_t x) {
     if (x == kExtendedIntegerBit) return Wide{y} << 63;
     const Wide first = Join(y >> 2, y << 62);
     const auto high = static_cast<std::uint64_t>(first / x);
     const std::uint64_t remainder = Low(first) - high * x;
+    if (y == kExtendedIntegerBit) {
+        const Wide low = Product(remainder, high) >> 61;
+        return Join(high, High(low) != 0 ? ~std::uint64_t{0} : Low(low));
+    }
     const auto low = static_cast<std::uint64_t>(Join(remainder, 0) / x);
     return Join(high, low);
 }
