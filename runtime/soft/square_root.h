@@ -11,8 +11,10 @@ namespace circle::soft {
 
 // floor(sqrt(radicand)) for a radicand in [2^126, 2^128), and the remainder
 // radicand - root^2. A double estimate of the root of the top word gives about 52 bits,
-// one correction step in double nearly all the rest; integer steps then make the root
-// exact, so the estimate decides nothing but the number of steps.
+// one Newton step (an integer product by a reciprocal from the same double) the rest to
+// within one unit; the exact remainder then fixes the root, so the estimates decide
+// nothing but the number of fixing steps. The double's square root is IEEE's, correctly
+// rounded on every processor.
 inline constexpr int kRootResidualShift = 16;  // a residual of up to 2^77 fits an int64 after it
 
 [[gnu::always_inline]] inline std::uint64_t IntegerSquareRoot(Wide radicand, Wide* remainder) {
