@@ -2,6 +2,7 @@
 
 #include "runtime/platform.h"
 #include "runtime/run_frame.h"
+#include "runtime/soft_unit.h"
 #include "runtime/x87_unit.h"
 
 namespace circle {
@@ -43,6 +44,7 @@ void ArithmeticSetup() {
     FpuControlWord = FpuClass == kClass80387 ? kControlWord80387 : kControlWordEarly;
     if (FpuClass == kClassSoftware) {
         StackFloor = kSoftwareStackFloor;
+        SoftUnit::ClearFlags();
         return;
     }
 #if CIRCLE_HAVE_X87

@@ -2,19 +2,20 @@
 #pragma once
 
 #include "runtime/arithmetic_setup.h"
+#include "runtime/soft_unit.h"
 #include "runtime/x87_unit.h"
 
 namespace circle {
 
-// Calls body.template operator()<Unit>() for the unit in force: the x87 unit in
-// classes 1 to 3.
+// Calls body.template operator()<Unit>() for the unit in force: the software unit in
+// class 0, the x87 unit in classes 1 to 3. A processor without an x87 unit has the
+// software unit alone.
 template <class Body>
 decltype(auto) OnChosenUnit(Body&& body) {
 #if CIRCLE_HAVE_X87
-    return body.template operator()<X87Unit>();
-#else
-#error "no arithmetic unit for this processor"
+    if (FpuClass != kClassSoftware) return body.template operator()<X87Unit>();
 #endif
+    return body.template operator()<SoftUnit>();
 }
 
 }  // namespace circle

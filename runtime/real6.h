@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/extended.h"
 
@@ -29,16 +31,100 @@ inline constexpr int kReal6FractionBits = 39;
 inline constexpr std::uint8_t kReal6SignBit = 0x80;
 inline constexpr int kReal6ExponentLimit = 256;
 
+namespace real6_detail {
+
+inline constexpr int kExtendedSignificandBits = 64;
+// Bits 63..24 of the extended significand are the 40 Real6 significand bits.
+inline constexpr int kDroppedBits = kExtendedSignificandBits - (kReal6FractionBits + 1);
+inline constexpr std::uint64_t kRoundingBit = std::uint64_t{1} << (kDroppedBits - 1);
+inline constexpr std::uint64_t kReal6Carry = std::uint64_t{1} << (kReal6FractionBits + 1);
+inline constexpr std::uint64_t kReal6HiddenBit = std::uint64_t{1} << kReal6FractionBits;
+inline constexpr std::uint64_t kFractionMask = kReal6HiddenBit - 1;
+
+// The six bytes as one number: byte 0 in bits 7..0, byte 5 in bits 47..40. Moved as a
+// 4-byte and a 2-byte part, the sizes in which the compiler stores a Real6, so that a
+// load right after a store is served from the store.
+[[gnu::always_inline]] inline std::uint64_t BitsOf(Real6 r) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t low = 0;
+        std::uint16_t high = 0;
+        std::memcpy(&low, r.bytes.data(), sizeof low);
+        std::memcpy(&high, r.bytes.data() + sizeof low, sizeof high);
+        return low | (std::uint64_t{high} << 32);
+    } else {
+        std::uint64_t bits = 0;
+        for (int i = 5; i >= 0; --i) bits = (bits << 8) | r.bytes[static_cast<std::size_t>(i)];
+        return bits;
+    }
+}
+
+[[gnu::always_inline]] inline Real6 FromBitsOf(std::uint64_t bits) {
+    Real6 r;
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto low = static_cast<std::uint32_t>(bits);
+        const auto high = static_cast<std::uint16_t>(bits >> 32);
+        std::memcpy(r.bytes.data(), &low, sizeof low);
+        std::memcpy(r.bytes.data() + sizeof low, &high, sizeof high);
+    } else {
+        for (auto& byte : r.bytes) {
+            byte = static_cast<std::uint8_t>(bits);
+            bits >>= 8;
+        }
+    }
+    return r;
+}
+
+inline constexpr int kFractionShift = 8;
+inline constexpr std::uint64_t kSignBitOfBits = std::uint64_t{kReal6SignBit} << 40;
+
+[[gnu::always_inline]] inline Real6 Pack(int exponent, std::uint64_t fraction, bool negative) {
+    return FromBitsOf(static_cast<std::uint64_t>(exponent) | (fraction << kFractionShift) |
+                      (negative ? kSignBitOfBits : 0));
+}
+
+}  // namespace real6_detail
+
 // The exact extended value of r.
-Extended Real6ToExtended(Real6 r);
+[[gnu::always_inline]] inline Extended Real6ToExtended(Real6 r) {
+    const std::uint64_t bits = real6_detail::BitsOf(r);
+    const auto exponent = static_cast<std::uint16_t>(bits & 0xFF);
+    if (exponent == 0) return Extended{0, 0};
+    const std::uint64_t fraction = (bits & ~real6_detail::kSignBitOfBits) >> real6_detail::kFractionShift;
+    const std::uint64_t significand = (real6_detail::kReal6HiddenBit | fraction) << real6_detail::kDroppedBits;
+    const bool negative = (bits & real6_detail::kSignBitOfBits) != 0;
+    return Extended{significand,
+                    static_cast<std::uint16_t>((exponent + kReal6ToExtendedBias) | (negative ? kExtendedSignBit : 0))};
+}
 
 // Rounds x to a Real6: 40 significant bits, to nearest with ties away from zero decided
 // by bit 23 of the significand alone; magnitudes below 2^-128 (and -0) become +0.
 // Returns false, leaving *out untouched, when the magnitude is too large (2^127 - 2^86
 // and above, infinities and NaNs).
-bool ExtendedToReal6(Extended x, Real6* out);
+[[gnu::always_inline]] inline bool ExtendedToReal6(Extended x, Real6* out) {
+    int exponent = static_cast<int>(ExponentField(x)) - kReal6ToExtendedBias;
+    if (exponent <= 0) {
+        *out = kReal6Zero;
+        return true;
+    }
+    if (exponent >= kReal6ExponentLimit) return false;
+    std::uint64_t t = x.significand >> real6_detail::kDroppedBits;
+    if (x.significand & real6_detail::kRoundingBit) ++t;
+    if (t == real6_detail::kReal6Carry) {
+        t = real6_detail::kReal6HiddenBit;
+        ++exponent;
+        if (exponent == kReal6ExponentLimit) return false;
+    }
+    *out = real6_detail::Pack(exponent, t & real6_detail::kFractionMask, SignBit(x));
+    return true;
+}
 
 // The exact Real6 of a 32-bit integer.
-Real6 IntToReal6(std::int32_t v);
+inline Real6 IntToReal6(std::int32_t v) {
+    if (v == 0) return kReal6Zero;
+    const std::uint32_t a = v < 0 ? 0U - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+    const int k = 31 - __builtin_clz(a);
+    const std::uint64_t below = a & ((std::uint64_t{1} << k) - 1);
+    return real6_detail::Pack(kReal6Bias + k, below << (kReal6FractionBits - k), v < 0);
+}
 
 }  // namespace circle

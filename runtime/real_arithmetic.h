@@ -8,7 +8,7 @@
 namespace circle {
 
 template <class Unit>
-typename Unit::Value LoadReal6(Real6 r) {
+[[gnu::always_inline]] inline typename Unit::Value LoadReal6(Real6 r) {
     return Unit::FromBits(Real6ToExtended(r));
 }
 
@@ -16,7 +16,7 @@ typename Unit::Value LoadReal6(Real6 r) {
 // a magnitude too large for a Real6, ends the run at the store's place; nothing is
 // stored then.
 template <class Unit>
-Real6 StoreReal6(typename Unit::Value v, Place place) {
+[[gnu::always_inline]] inline Real6 StoreReal6(typename Unit::Value v, Place place) {
     CheckFaults<Unit>(v, place);
     Real6 r;
     if (!ExtendedToReal6(Unit::ToBits(v), &r)) RunError(kCodeOverflow, place);

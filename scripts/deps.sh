@@ -3,7 +3,7 @@
 set -euo pipefail
 need=()
 for pkg in cmake ninja-build g++ clang clang-format-14 groff-base dpkg-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev; do
+  libbenchmark-dev googletest g++-aarch64-linux-gnu qemu-user; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 # Clang's sanitizer and libFuzzer run-times, and valgrind, for scripts/test-sanitizers.sh

@@ -1,0 +1,195 @@
+// The cost of the arithmetic units: single operations on operands of the solver's range,
+// and the whole program for the heaviest n on each unit, side by side.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/arithmetic_setup.h"
+#include "runtime/real_arithmetic.h"
+#include "runtime/soft_unit.h"
+#include "runtime/testing/fake_platform.h"
+#include "runtime/x87_unit.h"
+#include "solver/program.h"
+
+namespace circle {
+namespace {
+
+constexpr std::size_t kOperandCount = 1024;
+constexpr std::uint64_t kSeed = 20261222;
+// The heaviest n: 17 evaluations of 18749 chords each.
+constexpr char kHeaviestN[] = "18749";
+
+// Operands as the solver meets them: Real6-sized significands between 2^-20 and 2^14,
+// each first operand below its second one (as the partial arctangent wants them).
+struct Operands {
+    std::array<Extended, kOperandCount> a;
+    std::array<Extended, kOperandCount> b;
+};
+
+Operands MakeOperands() {
+    std::mt19937_64 random(kSeed);
+    Operands operands{};
+    for (std::size_t i = 0; i < kOperandCount; ++i) {
+        const std::uint64_t sa = random() | kExtendedIntegerBit;
+        const std::uint64_t sb = random() | kExtendedIntegerBit;
+        const auto ea = static_cast<std::uint16_t>(kExtendedExponentBias - 20 + random() % 34);
+        const auto eb = static_cast<std::uint16_t>(ea + 1 + random() % 4);
+        operands.a[i] = {sa, ea};
+        operands.b[i] = {sb, eb};
+    }
+    return operands;
+}
+
+const Operands& SharedOperands() {
+    static const Operands operands = MakeOperands();
+    return operands;
+}
+
+template <class Unit>
+void PrepareUnit() {
+#if CIRCLE_HAVE_X87
+    if constexpr (std::is_same_v<Unit, X87Unit>) X87Unit::LoadControlWord(kControlWord80387);
+#endif
+    Unit::ClearFlags();
+}
+
+template <class Unit, class Operation>
+void RunBinary(benchmark::State& state, Operation operation) {
+    PrepareUnit<Unit>();
+    std::vector<typename Unit::Value> a, b;
+    for (std::size_t i = 0; i < kOperandCount; ++i) {
+        a.push_back(Unit::FromBits(SharedOperands().a[i]));
+        b.push_back(Unit::FromBits(SharedOperands().b[i]));
+    }
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kOperandCount; ++i) {
+            auto r = operation(a[i], b[i]);
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperandCount));
+}
+
+template <class Unit>
+void BM_Add(benchmark::State& state) {
+    RunBinary<Unit>(state, [](auto a, auto b) { return Unit::Add(a, b); });
+}
+template <class Unit>
+void BM_Multiply(benchmark::State& state) {
+    RunBinary<Unit>(state, [](auto a, auto b) { return Unit::Multiply(a, b); });
+}
+template <class Unit>
+void BM_Divide(benchmark::State& state) {
+    RunBinary<Unit>(state, [](auto a, auto b) { return Unit::Divide(a, b); });
+}
+template <class Unit>
+void BM_SquareRoot(benchmark::State& state) {
+    RunBinary<Unit>(state, [](auto a, auto) { return Unit::SquareRoot(a); });
+}
+template <class Unit>
+void BM_PartialArcTangent(benchmark::State& state) {
+    RunBinary<Unit>(state, [](auto a, auto b) { return Unit::PartialArcTangent(a, b); });
+}
+// The pair (|x|, 1) of the solver's arctangents below 1.
+template <class Unit>
+void BM_PartialArcTangentOverOne(benchmark::State& state) {
+    RunBinary<Unit>(state, [](auto a, auto) {
+        return Unit::PartialArcTangent(a, Unit::FromBits({kExtendedIntegerBit, kExtendedExponentBias + 15}));
+    });
+}
+template <class Unit>
+void BM_StoreReal6(benchmark::State& state) {
+    RunBinary<Unit>(state, [](auto a, auto) { return StoreReal6<Unit>(a, Place{}); });
+}
+
+// One operation after another, each on the result of the one before: the latency that
+// a chain of dependent operations, like the angle sum's, pays.
+template <class Unit, class Operation>
+void RunChained(benchmark::State& state, Operation operation) {
+    PrepareUnit<Unit>();
+    const auto start = Unit::FromBits({0xB504F333F9DE6484ULL, kExtendedExponentBias - 1});  // about 0.707
+    const auto factor = Unit::FromBits({0x8000000000001234ULL, kExtendedExponentBias});     // just above 1
+    for (auto _ : state) {
+        auto r = start;
+        for (std::size_t i = 0; i < kOperandCount; ++i) r = operation(r, factor);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperandCount));
+}
+
+template <class Unit>
+void BM_ChainedAdd(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) { return Unit::Add(r, f); });
+}
+template <class Unit>
+void BM_ChainedMultiply(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) { return Unit::Multiply(r, f); });
+}
+template <class Unit>
+void BM_ChainedDivide(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) { return Unit::Divide(r, f); });
+}
+template <class Unit>
+void BM_ChainedSquareRoot(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto) { return Unit::SquareRoot(r); });
+}
+// arctan(r * f / 1): r stays between 0 and 1.
+template <class Unit>
+void BM_ChainedPartialArcTangent(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) {
+        return Unit::PartialArcTangent(Unit::Multiply(r, f),
+                                       Unit::FromBits({kExtendedIntegerBit, kExtendedExponentBias}));
+    });
+}
+template <class Unit>
+void BM_ChainedStoreAndLoadReal6(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto) { return LoadReal6<Unit>(StoreReal6<Unit>(r, Place{})); });
+}
+
+// The whole program on the in-memory platform, "87=N" choosing the software unit.
+void RunWholeProgram(benchmark::State& state, const std::vector<std::string>& environment) {
+    for (auto _ : state) {
+        testing::FakePlatform fake;
+        fake.environment = environment;
+        fake.files["circle.in"].bytes.assign(kHeaviestN, kHeaviestN + sizeof kHeaviestN - 1);
+        fake.Install();
+        const std::uint8_t status = fake.Run([] { RunProgram(); });
+        if (status != 0) state.SkipWithError("the run failed");
+        benchmark::DoNotOptimize(fake.files["circle.out"].bytes.data());
+    }
+}
+
+void BM_WholeRun_SoftUnit(benchmark::State& state) { RunWholeProgram(state, {"87=N"}); }
+BENCHMARK(BM_WholeRun_SoftUnit)->Unit(benchmark::kMillisecond);
+
+#define CIRCLE_UNIT_BENCHMARKS(Unit)              \
+    BENCHMARK(BM_Add<Unit>);                      \
+    BENCHMARK(BM_Multiply<Unit>);                 \
+    BENCHMARK(BM_Divide<Unit>);                   \
+    BENCHMARK(BM_SquareRoot<Unit>);               \
+    BENCHMARK(BM_PartialArcTangent<Unit>);        \
+    BENCHMARK(BM_PartialArcTangentOverOne<Unit>); \
+    BENCHMARK(BM_StoreReal6<Unit>);               \
+    BENCHMARK(BM_ChainedAdd<Unit>);               \
+    BENCHMARK(BM_ChainedMultiply<Unit>);          \
+    BENCHMARK(BM_ChainedDivide<Unit>);            \
+    BENCHMARK(BM_ChainedSquareRoot<Unit>);        \
+    BENCHMARK(BM_ChainedPartialArcTangent<Unit>); \
+    BENCHMARK(BM_ChainedStoreAndLoadReal6<Unit>)
+
+CIRCLE_UNIT_BENCHMARKS(SoftUnit);
+
+#if CIRCLE_HAVE_X87
+void BM_WholeRun_X87Unit(benchmark::State& state) { RunWholeProgram(state, {}); }
+BENCHMARK(BM_WholeRun_X87Unit)->Unit(benchmark::kMillisecond);
+CIRCLE_UNIT_BENCHMARKS(X87Unit);
+#endif
+
+}  // namespace
+}  // namespace circle
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+// Multiplication of the software unit.
+#pragma once
+
+#include "runtime/soft/operands.h"
+#include "runtime/soft/round_pack.h"
+#include "runtime/soft/wide.h"
+
+namespace circle::soft {
+
+// The 128-bit product of the significands has its top bit at 127 or 126.
+[[gnu::always_inline]] inline Extended MultiplyUnpacked(Unpacked a, Unpacked b) {
+    const bool sign = a.sign != b.sign;
+    if (a.significand == 0 || b.significand == 0) return Zero(sign);
+    return NormalizeOneRoundPack(sign, a.exponent + b.exponent - kBias + 1, Product(a.significand, b.significand));
+}
+
+[[gnu::noinline]] inline Extended MultiplySpecial(Extended a, Extended b) {
+    Extended result;
+    if (SpecialOperands(a, b, &result)) return result;
+    NoteDenormals(a, b);
+    const bool sign = SignBit(a) != SignBit(b);
+    if (IsInfinity(a) || IsInfinity(b)) {
+        if (IsZero(a) || IsZero(b)) return InvalidResult();
+        return Infinity(sign);
+    }
+    return MultiplyUnpacked(Unpack(a), Unpack(b));
+}
+
+// By a power of two, such as the constant 2, only the exponent changes.
+[[gnu::always_inline]] inline Extended Multiply(Extended a, Extended b) {
+    if (!BothNormal(a, b)) [[unlikely]]
+        return MultiplySpecial(a, b);
+    if (b.significand == kExtendedIntegerBit) {
+        const std::int32_t exponent = ExponentField(a) + ExponentField(b) - kBias;
+        if (static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kMaxExponent - 1))
+            return Pack(SignBit(a) != SignBit(b), exponent, a.significand);
+    }
+    return MultiplyUnpacked(Unpack(a), Unpack(b));
+}
+
+}  // namespace circle::soft

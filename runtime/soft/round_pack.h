@@ -1,0 +1,82 @@
+// The one rounding step every operation of the software unit ends with: to a 64-bit
+// significand, to nearest with ties to even, with gradual underflow.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/extended.h"
+#include "runtime/soft/flags.h"
+#include "runtime/soft/operands.h"
+#include "runtime/soft/wide.h"
+
+namespace circle::soft {
+
+inline constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
+
+constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
+    return extra > kHalf || (extra == kHalf && (significand & 1) != 0);
+}
+
+// Results below the normal range: denormalized, then rounded. Underflow is raised when
+// the result is tiny after rounding (as the unit detects it) and inexact.
+[[gnu::noinline]] inline Extended RoundPackTiny(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                                std::uint64_t extra) {
+    const bool tiny = exponent < 0 || significand != ~std::uint64_t{0} || !RoundsUp(significand, extra);
+    const Wide shifted = ShiftRightJam(Join(significand, extra), 1 - exponent);
+    significand = High(shifted);
+    extra = Low(shifted);
+    if (extra == 0) return Pack(sign, 0, significand);
+    Raise(static_cast<std::uint8_t>(kFlagInexact | (tiny ? kFlagUnderflow : 0)));
+    if (RoundsUp(significand, extra)) ++significand;
+    // Rounding up to 2^63 reaches the smallest normal, exponent field 1.
+    return Pack(sign, (significand >> 63) != 0 ? 1 : 0, significand);
+}
+
+[[gnu::noinline]] inline Extended Overflow(bool sign) {
+    Raise(kFlagOverflow | kFlagInexact);
+    return Infinity(sign);
+}
+
+// Normal exponents only: the fast path of RoundPack.
+[[gnu::always_inline]] inline Extended RoundPackNormal(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                                       std::uint64_t extra) {
+    Raise(static_cast<std::uint8_t>(extra != 0 ? kFlagInexact : 0));
+    // To nearest, ties to even: up when extra is above one half, or at it with an odd
+    // significand.
+    significand += extra > kHalf - (significand & 1) ? 1 : 0;
+    if (significand == 0) [[unlikely]] {
+        significand = kExtendedIntegerBit;
+        if (++exponent == kMaxExponent) return Overflow(sign);
+    }
+    return Pack(sign, exponent, significand);
+}
+
+// sign * (significand + extra / 2^64) * 2^(exponent - 16383 - 63), significand with bit
+// 63 set: extra holds the bits below the significand, the round bit at its top and
+// everything below it as a sticky part.
+[[gnu::always_inline]] inline Extended RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                                 std::uint64_t extra) {
+    if (static_cast<std::uint32_t>(exponent - 1) >= static_cast<std::uint32_t>(kMaxExponent - 1)) [[unlikely]] {
+        if (exponent >= kMaxExponent) return Overflow(sign);
+        return RoundPackTiny(sign, exponent, significand, extra);
+    }
+    return RoundPackNormal(sign, exponent, significand, extra);
+}
+
+// The same for a 128-bit magnitude with its top bit at 127 or 126 (a product, a sum of
+// aligned magnitudes): a choice instead of a shift by a counted amount.
+[[gnu::always_inline]] inline Extended NormalizeOneRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
+    const bool top = (High(magnitude) >> 63) != 0;
+    const Wide normalized = top ? magnitude : magnitude << 1;
+    return RoundPack(sign, exponent - (top ? 0 : 1), High(normalized), Low(normalized));
+}
+
+// The same for a 128-bit magnitude whose top bit is bit 127 - leadingZeros; exponent is
+// that of the value with its top bit at bit 127.
+[[gnu::always_inline]] inline Extended NormalizeRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
+    const int shift = LeadingZeros(magnitude);
+    magnitude <<= shift;
+    return RoundPack(sign, exponent - shift, High(magnitude), Low(magnitude));
+}
+
+}  // namespace circle::soft

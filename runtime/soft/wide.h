@@ -1,0 +1,28 @@
+// 128-bit integer helpers for the software unit.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace circle::soft {
+
+__extension__ typedef unsigned __int128 Wide;
+__extension__ typedef __int128 SignedWide;
+
+constexpr std::uint64_t High(Wide x) { return static_cast<std::uint64_t>(x >> 64); }
+constexpr std::uint64_t Low(Wide x) { return static_cast<std::uint64_t>(x); }
+constexpr Wide Join(std::uint64_t high, std::uint64_t low) { return (Wide{high} << 64) | low; }
+constexpr Wide Product(std::uint64_t a, std::uint64_t b) { return Wide{a} * b; }
+// The high word of a 64 x 64-bit product.
+constexpr std::uint64_t ProductHigh(std::uint64_t a, std::uint64_t b) { return High(Product(a, b)); }
+
+constexpr int LeadingZeros(Wide x) { return High(x) != 0 ? std::countl_zero(High(x)) : 64 + std::countl_zero(Low(x)); }
+
+// x >> count, with every bit shifted out ORed into bit 0 (the sticky bit).
+constexpr Wide ShiftRightJam(Wide x, int count) {
+    if (count == 0) return x;
+    if (count >= 128) return x != 0 ? 1 : 0;
+    return (x >> count) | ((x << (128 - count)) != 0 ? 1 : 0);
+}
+
+}  // namespace circle::soft

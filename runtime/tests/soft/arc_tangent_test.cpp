@@ -1,0 +1,248 @@
+// The software unit's arctangent against a high-precision reference: every result is
+// one of the two extended values around the exact one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "runtime/arc_tangent.h"
+#include "runtime/soft_unit.h"
+#include "runtime/tests/soft/big_fraction.h"
+
+namespace circle {
+namespace {
+
+using testing::BigNumber;
+using U = SoftUnit;
+
+constexpr int kBias = kExtendedExponentBias;
+constexpr int kGuardBits = 448;
+constexpr int kLowestExponent = 1 - kBias;  // of the smallest normal
+
+// The extended values just below and just above arctan(y / x), for positive finite y
+// and x, from Euler's series arctan(p/q) = sum over n of (2^2n (n!)^2 / (2n+1)!)
+// p q^-1 (p^2 / (p^2 + q^2))^n q^2 / (p^2 + q^2), summed in fixed point with at least
+// kGuardBits bits below the result's leading bit.
+struct Neighbours {
+    Extended down;
+    Extended up;
+    std::optional<Extended> other;
+};
+
+int UnbiasedExponentOfUnit(Extended v) {  // v = significand * 2^this
+    return (ExponentField(v) == 0 ? 1 : ExponentField(v)) - kBias - 63;
+}
+
+Extended FromGrid(std::uint64_t significand, int ulpExponent) {
+    if (significand == 0) return {0, 0};
+    int field = ulpExponent + 63 + kBias;
+    if ((significand >> 63) == 0) field = 0;  // denormal grid
+    return {significand, static_cast<std::uint16_t>(field)};
+}
+
+// arctan(p/q) * 2^precision for p <= q, within a few hundred units.
+BigNumber SeriesFixed(const BigNumber& p, const BigNumber& q, int precision) {
+    const BigNumber p2 = p * p;
+    const BigNumber sum = p2 + q * q;
+    const BigNumber u = BigNumber::Divide(p2.ShiftedLeft(precision), sum);
+    BigNumber term = BigNumber::Divide((p * q).ShiftedLeft(precision), sum);
+    BigNumber result = term;
+    for (std::uint32_t n = 1; !term.IsZero(); ++n) {
+        term = (term * u).ShiftedRight(precision) * (2 * n) / (2 * n + 1);
+        result = result + term;
+    }
+    return result;
+}
+
+// Above 1: arctan t = 2 arctan 1 - arctan(1/t).
+// The grid point after (or before) significand * 2^ulpExponent.
+Extended Next(std::uint64_t significand, int ulpExponent) {
+    if (significand == ~std::uint64_t{0}) return FromGrid(kExtendedIntegerBit, ulpExponent + 1);
+    return FromGrid(significand + 1, ulpExponent);
+}
+Extended Previous(std::uint64_t significand, int ulpExponent) {
+    if (significand == kExtendedIntegerBit && ulpExponent > kLowestExponent - 63)
+        return FromGrid(~std::uint64_t{0}, ulpExponent - 1);
+    return FromGrid(significand - 1, ulpExponent);
+}
+
+Neighbours ReferenceArcTangent(Extended y, Extended x) {
+    const int ey = UnbiasedExponentOfUnit(y);
+    const int ex = UnbiasedExponentOfUnit(x);
+    const BigNumber p = BigNumber(y.significand).ShiftedLeft(std::max(0, ey - ex));
+    const BigNumber q = BigNumber(x.significand).ShiftedLeft(std::max(0, ex - ey));
+    const int ratioExponent = p.BitLength() - q.BitLength();  // t is near 2^this
+    const int precision = kGuardBits + std::max(0, -ratioExponent) + 64;
+    BigNumber result;
+    if (q < p) {
+        const BigNumber one(1);
+        result = SeriesFixed(one, one, precision).ShiftedLeft(1) - SeriesFixed(q, p, precision);
+    } else {
+        result = SeriesFixed(p, q, precision);
+    }
+    // result is arctan(t) * 2^precision within some hundred units.
+    const int e = result.BitLength() - 1 - precision;
+    const int ulpExponent = std::max(e, kLowestExponent) - 63;
+    const int dropped = ulpExponent + precision;
+    EXPECT_GT(dropped, 32);
+    std::uint64_t down = result.BitsFrom(dropped);
+    const BigNumber rest = result - BigNumber(down).ShiftedLeft(dropped);
+    // The reference must be far enough from a grid point to tell down from up.
+    // Within the series' error of a grid point, the exact value may lie on either side
+    // of it: its other neighbour is allowed as well.
+    constexpr int kMargin = 16;
+    Neighbours n{FromGrid(down, ulpExponent), Next(down, ulpExponent), std::nullopt};
+    if (rest.BitLength() <= kMargin) n.other = Previous(down, ulpExponent);
+    if ((BigNumber(1).ShiftedLeft(dropped) - rest).BitLength() <= kMargin) n.other = Next(down + 1, ulpExponent);
+    return n;
+}
+
+std::string Show(Extended v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04X:%016llX", v.signExponent, static_cast<unsigned long long>(v.significand));
+    return text;
+}
+
+void ExpectBetweenNeighbours(Extended y, Extended x, Extended result) {
+    const Neighbours n = ReferenceArcTangent(y, x);
+    EXPECT_TRUE(result == n.down || result == n.up || (n.other && result == *n.other))
+        << "arctan(" << Show(y) << " / " << Show(x) << ") = " << Show(result) << ", not " << Show(n.down) << " or "
+        << Show(n.up);
+}
+
+constexpr Extended kOneValue{kExtendedIntegerBit, kBias};
+
+Extended Power(int e) { return {kExtendedIntegerBit, static_cast<std::uint16_t>(kBias + e)}; }
+// k/256 (+ delta units of the last place).
+Extended TablePoint(std::uint64_t k, std::int64_t delta) {
+    Extended v = U::Divide(U::FromInt32(static_cast<std::int32_t>(k)), U::FromInt32(256));
+    if (delta < 0 && v.significand == kExtendedIntegerBit)
+        return {~std::uint64_t{0}, static_cast<std::uint16_t>(v.signExponent - 1)};
+    v.significand += static_cast<std::uint64_t>(delta);
+    return v;
+}
+
+struct PairRow {
+    const char* what;
+    Extended y;
+    Extended x;
+};
+
+std::vector<PairRow> EdgePairs() {
+    std::vector<PairRow> rows = {
+        {"just below 1", {~std::uint64_t{0}, kBias - 1}, kOneValue},
+        {"1 over just above 1", kOneValue, {kExtendedIntegerBit | 1, kBias}},
+        {"1/2", Power(-1), kOneValue},
+        {"1 over 2", kOneValue, Power(1)},
+        {"1 over 3", kOneValue, U::FromInt32(3)},
+        {"0.3 over 0.7", U::Divide(U::FromInt32(3), U::FromInt32(10)), U::Divide(U::FromInt32(7), U::FromInt32(10))},
+        {"2^-9", Power(-9), kOneValue},
+        {"just below 2^-9", {~std::uint64_t{0}, kBias - 10}, kOneValue},
+        {"just above 2^-9", {kExtendedIntegerBit | 1, kBias - 9}, kOneValue},
+        {"2^-40", Power(-40), kOneValue},
+        {"2^-1000", Power(-1000), kOneValue},
+        {"smallest normal", Power(kLowestExponent), kOneValue},
+        {"smallest denormal", {1, 0}, kOneValue},
+        {"largest denormal", {~std::uint64_t{0} >> 1, 0}, kOneValue},
+        {"1 over 2^16000, a denormal result", kOneValue, Power(16000)},
+        {"1 over 2^16382", kOneValue, Power(16382)},
+        {"denormal over denormal", {0x123456789ULL, 0}, {0x7123456789ABCDEFULL, 0}},
+        {"large operands", {0xFFFFFFFFFFFFFFFEULL, 0x7FFE}, {~std::uint64_t{0}, 0x7FFE}},
+    };
+    for (std::uint64_t k : {1U, 2U, 3U, 17U, 100U, 128U, 200U, 255U, 256U}) {
+        for (std::int64_t delta : {-1, 0, 1}) {
+            if (k == 256 && delta >= 0) continue;
+            rows.push_back({"table point", TablePoint(k, delta), kOneValue});
+        }
+        rows.push_back({"between table points",
+                        U::Divide(U::FromInt32(static_cast<std::int32_t>(2 * k - 1)), U::FromInt32(512)), kOneValue});
+    }
+    return rows;
+}
+
+TEST(SoftPartialArcTangent, EdgesLieBetweenTheExactNeighbours) {
+    for (const PairRow& row : EdgePairs()) {
+        SCOPED_TRACE(row.what);
+        U::ClearFlags();
+        const Extended r = U::PartialArcTangent(row.y, row.x);
+        ExpectBetweenNeighbours(row.y, row.x, r);
+        EXPECT_EQ(U::Flags(r) & kFaultFlags, 0);
+        EXPECT_NE(U::Flags(r) & kFlagInexact, 0);
+    }
+}
+
+// Random pairs 0 < y < x over ratios from 2^-70 to 1, in the solver's form (|a|, 1) and
+// (1, |a|) and with both significands free.
+TEST(SoftPartialArcTangent, RandomPairsLieBetweenTheExactNeighbours) {
+    constexpr std::uint64_t kSeed = 31415926;
+    constexpr int kPairs = 3000;
+    std::mt19937_64 random(kSeed);
+    std::printf("seed %llu\n", static_cast<unsigned long long>(kSeed));
+    for (int i = 0; i < kPairs; ++i) {
+        const auto ratioExponent = static_cast<int>(random() % 72);
+        Extended y{random() | kExtendedIntegerBit, static_cast<std::uint16_t>(kBias - 1 - ratioExponent)};
+        Extended x{random() | kExtendedIntegerBit, kBias};
+        if (i % 3 == 0) x = kOneValue;
+        if (i % 3 == 1) {
+            x = {y.significand, static_cast<std::uint16_t>(kBias + ratioExponent)};
+            y = kOneValue;
+        }
+        if (U::Compare(y, x) != Ordering::Less) continue;
+        ExpectBetweenNeighbours(y, x, U::PartialArcTangent(y, x));
+    }
+}
+
+Extended Negated(Extended v) { return WithSign(v, !SignBit(v)); }
+
+TEST(SoftArcTangent, SpecialOperandsComeBackOrGiveTheirConstants) {
+    const Extended nan{0xC000000000000001ULL, 0x7FFF};
+    const Extended signalingNan{0x8000000000000001ULL, 0xFFFF};
+    const Extended denormal{0x0000000000001234ULL, 0x8000};
+    const Extended infinity{kExtendedIntegerBit, 0x7FFF};
+    struct Row {
+        Extended x;
+        Extended expected;
+    };
+    const Row rows[] = {
+        {nan, nan},
+        {signalingNan, signalingNan},
+        {{0, 0}, {0, 0}},
+        {{0, 0x8000}, {0, 0x8000}},
+        {denormal, denormal},
+        {infinity, kHalfPi},
+        {Negated(infinity), Negated(kHalfPi)},
+        {kOne, kQuarterPi},
+        {Negated(kOne), Negated(kQuarterPi)},
+    };
+    for (const Row& row : rows) {
+        U::ClearFlags();
+        const Extended r = ArcTangent<U>(row.x);
+        EXPECT_EQ(Show(r), Show(row.expected)) << "of " << Show(row.x);
+        EXPECT_EQ(U::Flags(r) & kFaultFlags, 0);
+    }
+}
+
+// Both sides of 1 and both signs: the reduction's arctangent lies between the exact
+// neighbours of arctan x, and -x gives the negation.
+TEST(SoftArcTangent, BothSidesOfOneAndBothSigns) {
+    const Extended values[] = {
+        {~std::uint64_t{0}, kBias - 1},    // just below 1
+        {kExtendedIntegerBit | 1, kBias},  // just above 1
+        Power(1),
+        U::FromInt32(3),
+        U::Divide(U::FromInt32(1), U::FromInt32(3)),
+        Power(-30),
+        Power(40),
+        {0xC90FDAA22168C235ULL, kBias + 200},
+    };
+    for (const Extended& x : values) {
+        const Extended r = ArcTangent<U>(x);
+        ExpectBetweenNeighbours(x, kOneValue, r);
+        EXPECT_EQ(Show(ArcTangent<U>(Negated(x))), Show(Negated(r)));
+    }
+}
+
+}  // namespace
+}  // namespace circle

@@ -1,0 +1,309 @@
+// The software unit against the processor's x87 unit: every result bit and every
+// exception flag, on random bit patterns and on the edges of the format.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/arithmetic_setup.h"
+#include "runtime/soft_unit.h"
+#include "runtime/x87_unit.h"
+
+#if CIRCLE_HAVE_X87
+
+namespace circle {
+namespace {
+
+using S = SoftUnit;
+using X = X87Unit;
+
+constexpr std::uint64_t kSeed = 1987;
+constexpr char kOperandCountVariable[] = "CIRCLE_DIFFERENTIAL_OPERANDS";
+constexpr long kDefaultOperandCount = 90000;  // per operation; eleven operations
+constexpr int kShownMismatches = 5;
+constexpr int kBias = kExtendedExponentBias;
+
+long OperandCount() {
+    const char* text = std::getenv(kOperandCountVariable);
+    return text != nullptr ? std::atol(text) : kDefaultOperandCount;
+}
+
+Extended E(std::uint16_t signExponent, std::uint64_t significand) { return {significand, signExponent}; }
+
+// Zeros, denormals and pseudo-denormals, the ends of the normal range, infinities,
+// NaNs of both kinds, unsupported encodings, values near 1 and near the Real6 range.
+const std::vector<Extended>& Edges() {
+    static const std::vector<Extended> edges = [] {
+        std::vector<Extended> v = {
+            E(0, 0),
+            E(0, 1),
+            E(0, 0x7FFFFFFFFFFFFFFFULL),
+            E(0, 0x8000000000000000ULL),  // pseudo-denormal
+            E(0, 0x4000000000000000ULL),
+            E(1, 0x8000000000000000ULL),  // smallest normal
+            E(1, 0x8000000000000001ULL),
+            E(0x7FFE, 0xFFFFFFFFFFFFFFFFULL),  // largest normal
+            E(0x7FFE, 0x8000000000000000ULL),
+            E(0x7FFF, 0x8000000000000000ULL),  // infinity
+            E(0x7FFF, 0xC000000000000000ULL),  // quiet NaN (indefinite when negative)
+            E(0x7FFF, 0xC000000000000001ULL),
+            E(0x7FFF, 0x8000000000000001ULL),  // signaling NaN
+            E(0x7FFF, 0xBFFFFFFFFFFFFFFFULL),
+            E(0x7FFF, 0x4000000000000000ULL),  // pseudo-NaN
+            E(0x7FFF, 0),                      // pseudo-infinity
+            E(0x3FFF, 0x4000000000000000ULL),  // unnormal
+            E(0x3FFF, 0x8000000000000000ULL),  // 1
+            E(0x3FFF, 0x8000000000000001ULL),
+            E(0x3FFE, 0xFFFFFFFFFFFFFFFFULL),
+            E(0x3FFF - 64, 0x8000000000000000ULL),  // 2^-64: half a unit of 1
+            E(0x3FFF - 63, 0xC000000000000000ULL),  // 3 * 2^-64
+            E(0x3FFF - 65, 0xFFFFFFFFFFFFFFFFULL),
+            E(0x4000, 0xC90FDAA22168C235ULL),        // pi
+            E(0x3FFF + 127, 0x8000000000000000ULL),  // 2^127, beyond Real6
+            E(0x3FFF + 126, 0xFFFFFFFFFF000000ULL),  // the largest Real6
+            E(0x3FFF - 128, 0x8000000000000000ULL),  // the smallest Real6
+            E(0x3FFF - 129, 0xFFFFFFFFFFFFFFFFULL),
+            E(0x3FFF + 62, 0xFFFFFFFFFFFFFFFFULL),  // near 2^63
+            E(0x3FFF + 63, 0x8000000000000000ULL),
+            E(0x3FFE, 0x8000000000000000ULL),  // 1/2: a tie for rounding to integer
+            E(0x4000, 0xA000000000000000ULL),  // 2.5
+        };
+        const std::size_t count = v.size();
+        for (std::size_t i = 0; i < count; ++i) v.push_back(WithSign(v[i], true));
+        return v;
+    }();
+    return edges;
+}
+
+// Operands of several kinds: free bit patterns, edges, values near each other (exponents
+// close, short significands, so that ties and exact results come up), and Real6 values.
+class Operands {
+  public:
+    explicit Operands(std::uint64_t seed) : random_(seed) {}
+
+    Extended Next(const Extended& other) {
+        switch (random_() % 6) {
+            case 0:
+                return {random_(), static_cast<std::uint16_t>(random_())};
+            case 1:
+                return Edges()[random_() % Edges().size()];
+            case 2: {
+                const int exponent = ExponentField(other) + static_cast<int>(random_() % 140) - 70;
+                std::uint64_t significand = random_() | kExtendedIntegerBit;
+                significand &= ~std::uint64_t{0} << (random_() % 64);
+                return {significand, static_cast<std::uint16_t>((exponent & 0x7FFF) | (random_() & 0x8000))};
+            }
+            case 3:
+                return {(random_() | kExtendedIntegerBit) & 0xFFFFFFFFFF000000ULL,
+                        static_cast<std::uint16_t>((kBias - 40 + random_() % 80) | (random_() & 0x8000))};
+            default:
+                return {random_() | kExtendedIntegerBit,
+                        static_cast<std::uint16_t>((kBias - 70 + random_() % 140) | (random_() & 0x8000))};
+        }
+    }
+    std::uint64_t Bits() { return random_(); }
+
+  private:
+    std::mt19937_64 random_;
+};
+
+std::string Show(Extended v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04X:%016llX", v.signExponent, static_cast<unsigned long long>(v.significand));
+    return text;
+}
+
+__extension__ typedef __int128 SignedWideKey;
+
+bool IsFiniteValue(Extended v) { return ExponentField(v) != 0x7FFF; }
+
+struct Outcome {
+    Extended value;
+    std::int64_t integer;
+    std::uint8_t flags;
+};
+
+// Position of a finite value on the line of extended values of its sign.
+SignedWideKey Ordinal(Extended v) {
+    return (static_cast<SignedWideKey>(ExponentField(v)) << 63) + (v.significand & ~kExtendedIntegerBit);
+}
+
+// Neighbours of the same sign; a result one unit either side of the smallest normal
+// may also differ in the underflow flag.
+bool WithinOneUnit(const Outcome& s, const Outcome& x) {
+    if (SignBit(s.value) != SignBit(x.value) || !IsFiniteValue(s.value) || !IsFiniteValue(x.value)) return false;
+    const SignedWideKey distance = Ordinal(s.value) - Ordinal(x.value);
+    if (distance < -1 || distance > 1) return false;
+    const bool nearSmallestNormal = ExponentField(s.value) <= 1 && ExponentField(x.value) <= 1;
+    const std::uint8_t ignored = nearSmallestNormal ? kFlagUnderflow : 0;
+    return (s.flags | ignored) == (x.flags | ignored);
+}
+
+struct Check {
+    long compared = 0;
+    long mismatches = 0;
+    long lastBitDifferences = 0;
+
+    void Report(const char* name) const {
+        std::printf("%s: %ld operand pairs (seed %llu), %ld mismatches", name, compared,
+                    static_cast<unsigned long long>(kSeed), mismatches);
+        if (lastBitDifferences != 0) std::printf(", %ld within one unit of the x87's", lastBitDifferences);
+        std::printf("\n");
+    }
+};
+
+// Runs the operation on both units for OperandCount() pairs; one unit apart in the
+// last place is allowed only where `oneUnit` says so.
+void Compare(const char* name, const std::function<Outcome(Extended, Extended)>& soft,
+             const std::function<Outcome(Extended, Extended)>& x87, bool oneUnit = false,
+             const std::function<void(Extended&, Extended&)>& shape = nullptr) {
+    X::LoadControlWord(kControlWord80387);
+    Operands operands(kSeed);
+    Check check;
+    const long count = OperandCount();
+    for (long i = 0; i < count; ++i) {
+        Extended a = operands.Next(Extended{});
+        Extended b = operands.Next(a);
+        if (i % 2 == 1) std::swap(a, b);
+        if (shape) shape(a, b);
+        S::ClearFlags();
+        const Outcome s = soft(a, b);
+        X::ClearFlags();
+        const Outcome x = x87(a, b);
+        ++check.compared;
+        bool same = s.value == x.value && s.integer == x.integer && s.flags == x.flags;
+        if (!same && oneUnit && WithinOneUnit(s, x)) {
+            ++check.lastBitDifferences;
+            same = true;
+        }
+        if (same) continue;
+        if (++check.mismatches <= kShownMismatches)
+            ADD_FAILURE() << name << "(" << Show(a) << ", " << Show(b) << "): soft " << Show(s.value) << " "
+                          << s.integer << " flags " << int{s.flags} << ", x87 " << Show(x.value) << " " << x.integer
+                          << " flags " << int{x.flags};
+    }
+    check.Report(name);
+    EXPECT_EQ(check.mismatches, 0) << name;
+}
+
+template <class Op>
+std::function<Outcome(Extended, Extended)> SoftValue(Op op) {
+    return [op](Extended a, Extended b) {
+        const Extended r = op(a, b);
+        return Outcome{r, 0, S::Flags(r)};
+    };
+}
+template <class Op>
+std::function<Outcome(Extended, Extended)> X87Value(Op op) {
+    return [op](Extended a, Extended b) {
+        const long double r = op(X::FromBits(a), X::FromBits(b));
+        return Outcome{X::ToBits(r), 0, X::Flags(r)};
+    };
+}
+
+TEST(Differential, Add) {
+    Compare("add", SoftValue([](Extended a, Extended b) { return S::Add(a, b); }),
+            X87Value([](long double a, long double b) { return X::Add(a, b); }));
+}
+TEST(Differential, Subtract) {
+    Compare("subtract", SoftValue([](Extended a, Extended b) { return S::Subtract(a, b); }),
+            X87Value([](long double a, long double b) { return X::Subtract(a, b); }));
+}
+TEST(Differential, Multiply) {
+    Compare("multiply", SoftValue([](Extended a, Extended b) { return S::Multiply(a, b); }),
+            X87Value([](long double a, long double b) { return X::Multiply(a, b); }));
+}
+TEST(Differential, Divide) {
+    Compare("divide", SoftValue([](Extended a, Extended b) { return S::Divide(a, b); }),
+            X87Value([](long double a, long double b) { return X::Divide(a, b); }));
+}
+TEST(Differential, SquareRoot) {
+    Compare("square root", SoftValue([](Extended a, Extended) { return S::SquareRoot(a); }),
+            X87Value([](long double a, long double) { return X::SquareRoot(a); }));
+}
+TEST(Differential, RoundToInteger) {
+    Compare("round to integer", SoftValue([](Extended a, Extended) { return S::RoundToInteger(a); }),
+            X87Value([](long double a, long double) { return X::RoundToInteger(a); }));
+}
+
+// Values from 2^-2 to 2^66 so that most fit and the limits are crossed.
+void IntegerRange(Extended& a, Extended&) {
+    if (ExponentField(a) != 0 && ExponentField(a) != 0x7FFF)
+        a.signExponent = static_cast<std::uint16_t>((a.signExponent & 0x8000) | (kBias - 2 + a.significand % 68));
+}
+
+TEST(Differential, ToInt64) {
+    Compare(
+        "to int64",
+        [](Extended a, Extended) {
+            const std::int64_t r = S::ToInt64(a);
+            return Outcome{{}, r, S::Flags(Extended{})};
+        },
+        [](Extended a, Extended) {
+            const std::int64_t r = X::ToInt64(X::FromBits(a));
+            return Outcome{{}, r, X::Flags(0.0L)};
+        },
+        false, IntegerRange);
+}
+
+TEST(Differential, Compare) {
+    Compare(
+        "compare",
+        [](Extended a, Extended b) {
+            const Ordering r = S::Compare(a, b);
+            return Outcome{{}, static_cast<std::int64_t>(r), S::Flags(Extended{})};
+        },
+        [](Extended a, Extended b) {
+            const Ordering r = X::Compare(X::FromBits(a), X::FromBits(b));
+            return Outcome{{}, static_cast<std::int64_t>(r), X::Flags(0.0L)};
+        });
+}
+
+// The low 32 bits of an operand as a single or as an integer.
+TEST(Differential, Loads) {
+    Compare(
+        "load",
+        [](Extended a, Extended) {
+            const auto bits = static_cast<std::uint32_t>(a.significand);
+            const Extended single = S::FromSingle(bits);
+            const Extended integer = S::FromInt32(static_cast<std::int32_t>(bits));
+            return Outcome{single, static_cast<std::int64_t>(integer.significand ^ integer.signExponent),
+                           S::Flags(single)};
+        },
+        [](Extended a, Extended) {
+            const auto bits = static_cast<std::uint32_t>(a.significand);
+            const long double single = X::FromSingle(bits);
+            const Extended integer = X::ToBits(X::FromInt32(static_cast<std::int32_t>(bits)));
+            return Outcome{X::ToBits(single), static_cast<std::int64_t>(integer.significand ^ integer.signExponent),
+                           X::Flags(single)};
+        });
+}
+
+// The pairs the solver gives the partial arctangent, 0 <= y < x.
+void ArcTangentDomain(Extended& a, Extended& b) {
+    a = Magnitude(a);
+    b = Magnitude(b);
+    if (S::Compare(a, b) == Ordering::Greater) std::swap(a, b);
+    S::ClearFlags();
+}
+
+TEST(Differential, PartialArcTangentOfThePairsTheSolverGives) {
+    Compare("partial arctangent, 0 <= y < x",
+            SoftValue([](Extended y, Extended x) { return S::PartialArcTangent(y, x); }),
+            X87Value([](long double y, long double x) { return X::PartialArcTangent(y, x); }), true, ArcTangentDomain);
+}
+
+TEST(Differential, PartialArcTangentOfAnyPair) {
+    Compare("partial arctangent, any pair",
+            SoftValue([](Extended y, Extended x) { return S::PartialArcTangent(y, x); }),
+            X87Value([](long double y, long double x) { return X::PartialArcTangent(y, x); }), true);
+}
+
+}  // namespace
+}  // namespace circle
+
+#endif
