@@ -1,5 +1,7 @@
 #include "runtime/real6.h"
 
+#include <cstddef>
+
 namespace circle {
 namespace {
 
@@ -13,14 +15,14 @@ constexpr std::uint64_t kFractionMask = kReal6HiddenBit - 1;
 
 std::uint64_t FractionOf(Real6 r) {
     std::uint64_t fraction = r.bytes[5] & ~kReal6SignBit;
-    for (int i = 4; i >= 1; --i) fraction = (fraction << 8) | r.bytes[i];
+    for (std::size_t i = 4; i >= 1; --i) fraction = (fraction << 8) | r.bytes[i];
     return fraction;
 }
 
 Real6 Pack(int exponent, std::uint64_t fraction, bool negative) {
     Real6 r{};
     r.bytes[0] = static_cast<std::uint8_t>(exponent);
-    for (int i = 1; i <= 5; ++i) {
+    for (std::size_t i = 1; i <= 5; ++i) {
         r.bytes[i] = static_cast<std::uint8_t>(fraction);
         fraction >>= 8;
     }
