@@ -30,6 +30,13 @@ constexpr Extended kSmallestNormal{kTop, 0x0001};
 constexpr Extended kDenormal{0x0000000012345678ULL, 0x0000};
 constexpr Place kSite{0x0000, 0x0137};
 
+// Hides a constant from the optimiser, so that an operation on it runs on the unit and
+// raises its flags instead of being folded at compile time.
+Extended Opaque(Extended x) {
+    __asm__ volatile("" : "+m"(x));
+    return x;
+}
+
 template <class Unit>
 class ArithmeticTest : public ::testing::Test {
   protected:
@@ -42,7 +49,7 @@ class ArithmeticTest : public ::testing::Test {
     }
     void TearDown() override { Unit::ClearFlags(); }
 
-    static Value V(Extended x) { return Unit::FromBits(x); }
+    static Value V(Extended x) { return Unit::FromBits(Opaque(x)); }
     static Extended Bits(Value v) { return Unit::ToBits(v); }
 
     // Stores v at kSite as the program does after every expression and returns how the
@@ -134,7 +141,7 @@ TYPED_TEST(ArithmeticTest, ArcTangentIsWithinOneUnitInTheLastPlace) {
 
 TYPED_TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodeAtTheStore) {
     using U = TypeParam;
-    const auto V = [](Extended x) { return U::FromBits(x); };
+    const auto V = [](Extended x) { return U::FromBits(Opaque(x)); };
     const struct {
         const char* what;
         std::function<typename U::Value()> expression;
@@ -161,7 +168,7 @@ TYPED_TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodeAtTheStore) {
 
 TYPED_TEST(ArithmeticTest, UnderflowIsNoFault) {
     using U = TypeParam;
-    const auto tiny = U::Multiply(U::FromBits(kSmallestNormal), U::FromBits(Extended{kTop, 0x3FF0}));
+    const auto tiny = U::Multiply(this->V(kSmallestNormal), this->V(Extended{kTop, 0x3FF0}));
     const Extended bits = U::ToBits(tiny);
     EXPECT_EQ(ExponentField(bits), 0);  // a denormal or zero
     EXPECT_EQ(U::Flags(tiny) & kFaultFlags, 0);
@@ -178,7 +185,7 @@ TYPED_TEST(ArithmeticTest, UnderflowIsNoFault) {
 TYPED_TEST(ArithmeticTest, ComparisonWithANaNEndsTheRunWith207) {
     using U = TypeParam;
     const auto end = testing::EndOf(this->fake, [&] {
-        CompareAt<U>(U::FromBits(kQuietNaN), U::FromBits(kOne), Place{0x0000, 0x02CF});
+        CompareAt<U>(this->V(kQuietNaN), this->V(kOne), Place{0x0000, 0x02CF});
     });
     EXPECT_EQ(end.status, 207);
     EXPECT_EQ(end.message, "Runtime error 207 at 0000:02CF.\r\n");

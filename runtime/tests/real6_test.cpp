@@ -132,10 +132,10 @@ TYPED_TEST(Real6Test, EveryRealComesBackUnchangedFromLoadAndStore) {
             const std::uint64_t bits = random();
             Real6 r{};
             r.bytes[0] = static_cast<std::uint8_t>(exponent);
-            for (int i = 1; i <= 5; ++i) r.bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+            for (std::size_t i = 1; i <= 5; ++i) r.bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
             // the fraction's ends, 0 and all ones, at the first trials
             if (trial < 2)
-                for (int i = 1; i <= 5; ++i) r.bytes[i] = trial == 0 ? 0 : 0xFF;
+                for (std::size_t i = 1; i <= 5; ++i) r.bytes[i] = trial == 0 ? 0 : 0xFF;
             r.bytes[5] = static_cast<std::uint8_t>((r.bytes[5] & 0x7F) | ((bits & 1) ? 0x80 : 0));
             ASSERT_EQ(this->Store(this->Load(r)), r) << "exponent " << exponent;
         }
