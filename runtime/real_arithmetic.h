@@ -16,11 +16,21 @@ typename Unit::Value LoadReal6(Real6 r) {
 // a magnitude too large for a Real6, ends the run at the store's place; nothing is
 // stored then.
 template <class Unit>
-Real6 StoreReal6(typename Unit::Value v, Place place) {
+[[gnu::always_inline]] inline Real6 StoreReal6(typename Unit::Value v, Place place) {
     CheckFaults<Unit>(v, place);
     Real6 r;
     if (!ExtendedToReal6(Unit::ToBits(v), &r)) RunError(kCodeOverflow, place);
     return r;
+}
+
+// The value of an expression as a Real6 variable holds it, kept on the unit for the
+// expressions that read the variable: LoadReal6 of StoreReal6, without the six bytes.
+template <class Unit>
+[[gnu::always_inline]] inline typename Unit::Value StoreAndLoad(typename Unit::Value v, Place place) {
+    CheckFaults<Unit>(v, place);
+    Extended rounded;
+    if (!RoundToReal6(Unit::ToBits(v), &rounded)) RunError(kCodeOverflow, place);
+    return Unit::FromBits(rounded);
 }
 
 // a against b, ending the run at place when the comparison (or what produced its

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "runtime/real_arithmetic.h"
 #include "runtime/testing/arithmetic_units.h"
@@ -122,6 +123,11 @@ TYPED_TEST(Real6Test, TooLargeEndsTheRunWith205AtTheStore) {
         const testing::RunEnd end = testing::EndOf(this->fake, [&] { this->Store(x); });
         EXPECT_EQ(end.status, 205) << std::hex << x.signExponent << ' ' << x.significand;
         EXPECT_EQ(end.message, "Runtime error 205 at 0000:02CF.\r\n");
+        this->fake.directBytes.clear();
+        const testing::RunEnd kept =
+            testing::EndOf(this->fake, [&] { StoreAndLoad<TypeParam>(TypeParam::FromBits(x), kStorePlace); });
+        EXPECT_EQ(kept.status, 205);
+        EXPECT_EQ(kept.message, "Runtime error 205 at 0000:02CF.\r\n");
     }
 }
 
@@ -139,6 +145,22 @@ TYPED_TEST(Real6Test, EveryRealComesBackUnchangedFromLoadAndStore) {
             r.bytes[5] = static_cast<std::uint8_t>((r.bytes[5] & 0x7F) | ((bits & 1) ? 0x80 : 0));
             ASSERT_EQ(this->Store(this->Load(r)), r) << "exponent " << exponent;
         }
+    }
+}
+
+// The value a variable keeps on the unit is the load of what its store writes.
+TYPED_TEST(Real6Test, StoreAndLoadIsTheLoadOfTheStore) {
+    using U = TypeParam;
+    std::mt19937_64 random(99);
+    std::vector<Extended> values;
+    for (const Rounding& row : kRoundings) values.push_back(row.extended);
+    for (int trial = 0; trial < 200000; ++trial) {
+        const auto field = static_cast<std::uint16_t>(16252 + random() % 257);  // below 2^-128 to 2^126
+        values.push_back(Extended{random() | kTop, static_cast<std::uint16_t>(field | (trial % 2 ? 0x8000 : 0))});
+    }
+    for (const Extended& x : values) {
+        const Extended kept = U::ToBits(StoreAndLoad<U>(U::FromBits(x), kStorePlace));
+        ASSERT_EQ(kept, this->Load(this->Store(x))) << ::testing::PrintToString(x);
     }
 }
 
