@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --bench >/dev/null
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
-build/bench/solver/benchmarks/search_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+build/bench/solver/benchmarks/search_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '20000\r\n' >"$work/circle.in"
