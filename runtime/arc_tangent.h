@@ -15,24 +15,28 @@ inline constexpr Extended kOne{kExtendedIntegerBit, kExtendedExponentBias};
 // arctan x in radians, between -pi/2 and pi/2. NaNs, zeros and denormals come back
 // unchanged, infinities give pi/2 with their sign. |x| = 1 gives pi/4 itself; below 1
 // the partial arctangent of (|x|, 1); above 1, pi/2 minus that of (1, |x|), one rounded
-// subtraction. Every pair keeps 0 <= y < x.
+// subtraction. Every pair keeps 0 <= y < x. The bits are looked at once, to sort out the
+// special operands; the rest stays on the unit.
 template <class Unit>
-typename Unit::Value ArcTangent(typename Unit::Value x) {
+[[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
     const Extended bits = Unit::ToBits(x);
     if (IsNaN(bits) || ExponentField(bits) == 0) return x;
     const bool negative = SignBit(bits);
     if (IsInfinity(bits)) return Unit::FromBits(WithSign(kHalfPi, negative));
-    const Extended a = Magnitude(bits);
-    Extended r;
-    if (a == kOne) {
-        r = kQuarterPi;
-    } else if (a.signExponent < kOne.signExponent) {
-        r = Unit::ToBits(Unit::PartialArcTangent(Unit::FromBits(a), Unit::FromBits(kOne)));
+    // |x| and the result's sign through an exact product with 1 or -1, without a branch.
+    const auto sign = Unit::FromInt32(negative ? -1 : 1);
+    const auto one = Unit::FromBits(kOne);
+    const auto a = Unit::Multiply(x, sign);
+    typename Unit::Value r;
+    const Ordering order = Unit::Compare(a, one);
+    if (order == Ordering::Equal) {
+        r = Unit::FromBits(kQuarterPi);
+    } else if (order == Ordering::Less) {
+        r = Unit::PartialArcTangent(a, one);
     } else {
-        const auto p = Unit::PartialArcTangent(Unit::FromBits(kOne), Unit::FromBits(a));
-        r = Unit::ToBits(Unit::Subtract(Unit::FromBits(kHalfPi), p));
+        r = Unit::Subtract(Unit::FromBits(kHalfPi), Unit::PartialArcTangent(one, a));
     }
-    return Unit::FromBits(WithSign(r, negative));
+    return Unit::Multiply(r, sign);
 }
 
 }  // namespace circle

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -96,25 +97,42 @@ inline constexpr std::uint64_t kSignBitOfBits = std::uint64_t{kReal6SignBit} << 
                     static_cast<std::uint16_t>((exponent + kReal6ToExtendedBias) | (negative ? kExtendedSignBit : 0))};
 }
 
-// Rounds x to a Real6: 40 significant bits, to nearest with ties away from zero decided
-// by bit 23 of the significand alone; magnitudes below 2^-128 (and -0) become +0.
-// Returns false, leaving *out untouched, when the magnitude is too large (2^127 - 2^86
-// and above, infinities and NaNs).
-[[gnu::always_inline]] inline bool ExtendedToReal6(Extended x, Real6* out) {
+// Rounds x to the precision of a Real6, giving the extended value that the Real6 holds:
+// 40 significant bits, to nearest with ties away from zero decided by bit 23 of the
+// significand alone; magnitudes below 2^-128 (and -0) become +0. Returns false, leaving
+// *rounded untouched, when the magnitude is too large (2^127 - 2^86 and above,
+// infinities and NaNs).
+[[gnu::always_inline]] inline bool RoundToReal6(Extended x, Extended* rounded) {
+    using namespace real6_detail;
     int exponent = static_cast<int>(ExponentField(x)) - kReal6ToExtendedBias;
     if (exponent <= 0) {
-        *out = kReal6Zero;
+        *rounded = Extended{0, 0};
         return true;
     }
     if (exponent >= kReal6ExponentLimit) return false;
-    std::uint64_t t = x.significand >> real6_detail::kDroppedBits;
-    if (x.significand & real6_detail::kRoundingBit) ++t;
-    if (t == real6_detail::kReal6Carry) {
-        t = real6_detail::kReal6HiddenBit;
+    std::uint64_t t = x.significand >> kDroppedBits;
+    if (x.significand & kRoundingBit) ++t;
+    if (t == kReal6Carry) {
+        t = kReal6HiddenBit;
         ++exponent;
         if (exponent == kReal6ExponentLimit) return false;
     }
-    *out = real6_detail::Pack(exponent, t & real6_detail::kFractionMask, SignBit(x));
+    *rounded = Extended{t << kDroppedBits, static_cast<std::uint16_t>((exponent + kReal6ToExtendedBias) |
+                                                                      (x.signExponent & kExtendedSignBit))};
+    return true;
+}
+
+// The Real6 holding x rounded as RoundToReal6 does; false when it is too large.
+[[gnu::always_inline]] inline bool ExtendedToReal6(Extended x, Real6* out) {
+    using namespace real6_detail;
+    Extended rounded;
+    if (!RoundToReal6(x, &rounded)) return false;
+    if (ExponentField(rounded) == 0) {
+        *out = kReal6Zero;
+        return true;
+    }
+    *out = Pack(ExponentField(rounded) - kReal6ToExtendedBias, (rounded.significand >> kDroppedBits) & kFractionMask,
+                SignBit(rounded));
     return true;
 }
 

@@ -23,6 +23,16 @@ template <class Unit>
     return r;
 }
 
+// The value of an expression as a Real6 variable holds it, kept on the unit for the
+// expressions that read the variable: LoadReal6 of StoreReal6, without the six bytes.
+template <class Unit>
+[[gnu::always_inline]] inline typename Unit::Value StoreAndLoad(typename Unit::Value v, Place place) {
+    CheckFaults<Unit>(v, place);
+    Extended rounded;
+    if (!RoundToReal6(Unit::ToBits(v), &rounded)) RunError(kCodeOverflow, place);
+    return Unit::FromBits(rounded);
+}
+
 // a against b, ending the run at place when the comparison (or what produced its
 // operands) raised a fault.
 template <class Unit>

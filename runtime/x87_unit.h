@@ -1,9 +1,11 @@
 // The arithmetic unit that runs every operation on the processor's x87 unit.
 #pragma once
 
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "runtime/extended.h"
 
@@ -31,18 +33,40 @@ struct X87Unit {
         __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(word));
     }
 
-    static Value FromBits(Extended bits) {
-        Value v = 0;
+    // The bytes of a long double: the ten of the value, then six of padding.
+    struct Image {
+        std::uint64_t significand;
+        std::uint16_t signExponent;
+        std::uint16_t padding[3];
+    };
+    static_assert(sizeof(Image) == sizeof(Value));
+
+    // A constant bit pattern goes through the whole image, which folds into a constant
+    // operand; any other through the ten bytes of the value alone.
+    static constexpr Value FromBits(Extended bits) {
+        if (std::is_constant_evaluated() ||
+            (__builtin_constant_p(bits.significand) && __builtin_constant_p(bits.signExponent)))
+            return std::bit_cast<Value>(Image{bits.significand, bits.signExponent, {}});
+        Value v;
         std::memcpy(&v, &bits.significand, sizeof bits.significand);
         std::memcpy(reinterpret_cast<unsigned char*>(&v) + sizeof bits.significand, &bits.signExponent,
                     sizeof bits.signExponent);
         return v;
     }
+    // Reads the ten bytes of the value alone. GCC stores a copy, so that the value keeps
+    // its register for the operations that follow instead of being stored and loaded
+    // back (the st(7) clobber keeps a register free for the copy); Clang takes no such
+    // clobber, and reads the value from memory.
     static Extended ToBits(Value v) {
-        Extended bits{};
-        std::memcpy(&bits.significand, &v, sizeof bits.significand);
-        std::memcpy(&bits.signExponent, reinterpret_cast<const unsigned char*>(&v) + sizeof bits.significand,
-                    sizeof bits.signExponent);
+#if defined(__clang__)
+        const auto* image = reinterpret_cast<const unsigned char*>(&v);
+#else
+        unsigned char image[sizeof(Value)];
+        __asm__("fld %%st(0)\n\tfstpt %0" : "=m"(image) : "t"(v) : "st(7)");
+#endif
+        Extended bits;
+        std::memcpy(&bits.significand, image, sizeof bits.significand);
+        std::memcpy(&bits.signExponent, image + sizeof bits.significand, sizeof bits.signExponent);
         return bits;
     }
     static Value FromSingle(std::uint32_t bits) {

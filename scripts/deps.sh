@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing;
+# with --bench also what scripts/bench.sh needs.
 set -euo pipefail
+# The build and the unit tests; clang-format, groff and dpkg-dev for the format, manual
+# page and package checks; the cross compiler and qemu-user for the aarch64 run; Clang's
+# sanitizer and libFuzzer run-times and valgrind for the sanitizer and memcheck runs.
+packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev googletest
+  clang-format-14 groff-base dpkg-dev g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev valgrind)
+if [ "${1:-}" = "--bench" ]; then packages+=(hyperfine); fi
 need=()
-for pkg in cmake ninja-build g++ clang clang-format-14 groff-base dpkg-dev libgtest-dev libgmock-dev \
-  libbenchmark-dev googletest g++-aarch64-linux-gnu qemu-user; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-# Clang's sanitizer and libFuzzer run-times, and valgrind, for scripts/test-sanitizers.sh
-# and scripts/test-valgrind.sh.
-for pkg in libclang-rt-14-dev valgrind; do
+for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -25,23 +25,29 @@ Real6 AngleSum(Real6 x) {
     const std::int16_t last = n;
     if (1 > last) return sum;
     const auto two = U::FromSingle(kSingleTwo);
+    // The reals are kept on the unit as their Real6 variables hold them: every
+    // assignment rounds through StoreAndLoad, and x is loaded once for the whole loop.
+    const auto radius = LoadReal6<U>(x);
+    auto sumValue = LoadReal6<U>(sum);
     for (std::int16_t i = 1;; ++i) {
-        const Real6 chordLength = IntToReal6(i);
+        // IntToReal6 is exact: the chord length is i itself.
+        const auto chordLength = U::FromInt32(i);
         // cos = (2x^2 - i^2) / (2x^2), x*x formed once for each side.
-        const auto numerator = U::Subtract(U::Multiply(U::Multiply(LoadReal6<U>(x), LoadReal6<U>(x)), two),
-                                           U::Multiply(LoadReal6<U>(chordLength), LoadReal6<U>(chordLength)));
-        const auto denominator = U::Multiply(U::Multiply(LoadReal6<U>(x), LoadReal6<U>(x)), two);
-        const Real6 cosine = StoreReal6<U>(U::Divide(numerator, denominator), kStoreCosine);
+        const auto numerator =
+            U::Subtract(U::Multiply(U::Multiply(radius, radius), two), U::Multiply(chordLength, chordLength));
+        const auto denominator = U::Multiply(U::Multiply(radius, radius), two);
+        const auto cosine = StoreAndLoad<U>(U::Divide(numerator, denominator), kStoreCosine);
         // angle = arctan(sqrt(1 - cos^2) / cos)
-        const auto sine = U::SquareRoot(
-            U::Subtract(U::FromSingle(kSingleOne), U::Multiply(LoadReal6<U>(cosine), LoadReal6<U>(cosine))));
-        Real6 angle = StoreReal6<U>(ArcTangent<U>(U::Divide(sine, LoadReal6<U>(cosine))), kStoreAngle);
-        const Ordering sign = CompareAt<U>(LoadReal6<U>(angle), U::FromSingle(kSingleZero), kStoreAngle);
+        const auto sine = U::SquareRoot(U::Subtract(U::FromSingle(kSingleOne), U::Multiply(cosine, cosine)));
+        auto angle = StoreAndLoad<U>(ArcTangent<U>(U::Divide(sine, cosine)), kStoreAngle);
+        const Ordering sign = CompareAt<U>(angle, U::FromSingle(kSingleZero), kStoreAngle);
         if (sign != Ordering::Greater && sign != Ordering::Equal)
-            angle = StoreReal6<U>(U::Add(LoadReal6<U>(angle), U::FromBits(kExtendedPi)), kStoreAnglePlusPi);
-        sum = StoreReal6<U>(U::Add(LoadReal6<U>(sum), LoadReal6<U>(angle)), kStoreSum);
+            angle = StoreAndLoad<U>(U::Add(angle, U::FromBits(kExtendedPi)), kStoreAnglePlusPi);
+        sumValue = StoreAndLoad<U>(U::Add(sumValue, angle), kStoreSum);
         if (i == last) break;
     }
+    // sumValue holds a Real6 exactly: this store does not round.
+    sum = StoreReal6<U>(sumValue, kStoreSum);
     return sum;
 }
 

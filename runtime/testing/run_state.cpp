@@ -1,0 +1,17 @@
+#include "runtime/testing/run_state.h"
+
+#include "runtime/run_frame.h"
+#include "runtime/text_file.h"
+
+namespace circle::testing {
+
+void ResetRunState() {
+    IoStatus = 0;
+    ExitStatus = 0;
+    ErrorPlace = kNoPlace;
+    StackFloor = 0;
+    StdInput = TextFile{};
+    StdOutput = TextFile{};
+}
+
+}  // namespace circle::testing

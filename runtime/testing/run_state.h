@@ -1,0 +1,32 @@
+// Puts the run-time's global state back to what a run starts with, and reads how a run
+// on the fake platform ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/testing/fake_platform.h"
+#include "runtime/testing/printers.h"
+
+namespace circle::testing {
+
+// IoStatus, ExitStatus, ErrorPlace and StackFloor zeroed, StdInput and StdOutput
+// all zero bytes (neither bound nor open), as before StartUp.
+void ResetRunState();
+
+inline std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+struct RunEnd {
+    std::uint8_t status;
+    std::string message;  // the bytes written straight to standard output
+};
+
+// Runs body, which must end the run, on fake and returns the end.
+template <class Body>
+RunEnd EndOf(FakePlatform& fake, Body body) {
+    const std::uint8_t status = fake.Run(body);
+    return RunEnd{status, Text(fake.directBytes)};
+}
+
+}  // namespace circle::testing

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Measures speed: the search for n = 18749 on the program's code beside a bare loop of the
+# same x87 operations (Google Benchmark), then the whole program for n = 20000, which
+# makes no search, against a minimal C program doing the same file work (hyperfine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh --bench >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench >/dev/null
+build/bench/solver/benchmarks/search_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '20000\r\n' >"$work/circle.in"
+circle=$PWD/build/bench/solver/circle
+minimal=$PWD/build/bench/solver/benchmarks/minimal_circle
+(cd "$work" && hyperfine --shell=none --warmup 50 --runs 1000 "$circle" "$minimal")

@@ -1,0 +1,155 @@
+// The radius search pass by pass, and the angle sum's edge cases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/testing/arithmetic_units.h"
+#include "runtime/testing/exact_extended.h"
+#include "runtime/testing/run_state.h"
+#include "solver/find_radius.h"
+
+namespace circle {
+namespace {
+
+using testing::NearestExtended;
+using testing::Text;
+
+Real6 RealOf(Extended x) {
+    Real6 r{};
+    EXPECT_TRUE(ExtendedToReal6(x, &r));
+    return r;
+}
+
+Real6 RealOf(const char* decimal) { return RealOf(NearestExtended(decimal)); }
+
+long double LongDoubleOf(Real6 r) { return X87Unit::FromBits(Real6ToExtended(r)); }
+
+template <class Unit>
+class SearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::ResetRunState();
+        Unit::ClearFlags();
+        fake.Install();
+        StartUp();  // StdOutput on standard output, a character device
+    }
+    void TearDown() override { Unit::ClearFlags(); }
+
+    std::vector<std::string> TraceLines() {
+        std::vector<std::string> lines;
+        for (const auto& w : fake.standardOutputWrites) lines.push_back(Text(w));
+        return lines;
+    }
+    static std::string SixDecimals(Real6 r) {
+        const RealText text = FormatReal<Unit>(LoadReal6<Unit>(r), 6);
+        return std::string(reinterpret_cast<const char*>(text.bytes), text.length);
+    }
+
+    testing::FakePlatform fake;
+};
+
+TYPED_TEST_SUITE(SearchTest, testing::ArithmeticUnits);
+
+struct PassRow {
+    const char* mid;
+    const char* angleSum;  // six decimals; empty when AngleSum is not called
+    bool raisedLow;
+};
+
+const PassRow kPassesForFive[] = {
+    {"5000", "0.003000", false},
+    {"2500", "0.006000", false},
+    {"1250", "0.012000", false},
+    {"625", "0.024000", false},
+    {"312.5", "0.048000", false},
+    {"156.25", "0.096002", false},
+    {"78.125", "0.192020", false},
+    {"39.0625", "0.384158", false},
+    {"19.53125", "0.769266", false},
+    {"9.765625", "1.546308", false},
+    {"4.8828125", "3.161231", false},
+    {"2.44140625", "", true},
+    {"3.662109375", "4.329407", false},
+    {"3.0517578125", "5.373874", false},
+    {"2.74658203125", "6.185882", false},
+    {"2.593994140625", "6.775035", true},
+    {"2.6702880859375", "6.453909", true},
+    {"2.70843505859375", "6.314902", true},
+    {"2.727508544921875", "6.249272", false},
+    {"2.7179718017578125", "6.281793", true},
+};
+
+TYPED_TEST(SearchTest, FindsTheRadiusForFiveChordsPassByPass) {
+    n = 5;
+    std::vector<SearchPass> passes;
+    const Real6 lo = SearchRadius<TypeParam>([&](const SearchPass& pass) { passes.push_back(pass); });
+    ASSERT_EQ(passes.size(), std::size(kPassesForFive));
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        const PassRow& row = kPassesForFive[i];
+        EXPECT_EQ(passes[i].mid, RealOf(row.mid)) << "pass " << i + 1;
+        EXPECT_EQ(passes[i].evaluated, row.angleSum[0] != '\0') << "pass " << i + 1;
+        if (passes[i].evaluated) {
+            EXPECT_EQ(this->SixDecimals(passes[i].value), row.angleSum) << "pass " << i + 1;
+        }
+        EXPECT_EQ(passes[i].raisedLow, row.raisedLow) << "pass " << i + 1;
+    }
+    EXPECT_EQ(lo, RealOf("2.7179718017578125"));
+    EXPECT_EQ(this->TraceLines(), std::vector<std::string>(19, "5\r\n"));
+}
+
+TYPED_TEST(SearchTest, NoChordForNAtMostZeroButATraceLineOnEveryCall) {
+    for (const std::int16_t count : {std::int16_t{0}, std::int16_t{-3}, std::int16_t{-32768}}) {
+        n = count;
+        this->fake.standardOutputWrites.clear();
+        EXPECT_EQ(AngleSum<TypeParam>(RealOf("1")), kReal6Zero);
+        EXPECT_EQ(AngleSum<TypeParam>(RealOf("5000")), kReal6Zero);
+        const std::string line = std::to_string(count) + "\r\n";
+        EXPECT_EQ(this->TraceLines(), (std::vector<std::string>{line, line}));
+    }
+}
+
+// One chord of length 1 on the unit circle: cosine 0.5, angle pi/3, stored as a Real6.
+TYPED_TEST(SearchTest, OneChordOnTheUnitCircleTurnsThroughAThirdOfPi) {
+    n = 1;
+    const testing::ExactValue pi = testing::ExactOf(kExtendedPi);
+    testing::BigUnsigned threeTimes = pi.denominator;
+    threeTimes.MultiplySmall(3);
+    EXPECT_EQ(AngleSum<TypeParam>(RealOf("1")), RealOf(testing::NearestExtended(pi.numerator, threeTimes)));
+}
+
+// Chords 1 and 2 on a circle of radius just above 1: the second has a cosine just above
+// -1, and its angle, just below pi, comes through the branch that adds pi.
+TYPED_TEST(SearchTest, AChordAlmostADiameterAddsPi) {
+    n = 2;
+    const Real6 x = RealOf("1.00000095367431640625");  // 1 + 2^-20
+    const long double r = LongDoubleOf(x);
+    const long double expected = 2 * std::asin(0.5L / r) + 2 * std::asin(1.0L / r);
+    const long double got = LongDoubleOf(AngleSum<TypeParam>(x));
+    EXPECT_GT(got, 3.14L + 1.04L);
+    EXPECT_LT(std::fabs(got - expected), 1e-9L);
+}
+
+// Radius near 10000: the cosines lie within about 5e-9 of 1, and their rounding to Real6
+// moves the small angles in their fifth significant digit. The sum is that of the
+// angles of the rounded cosines.
+TYPED_TEST(SearchTest, LargeRadiiUseTheRoundedCosine) {
+    n = 5;
+    const Real6 x = RealOf("9999.9904632568359375");
+    const long double r = LongDoubleOf(x);
+    long double fromRounded = 0;
+    long double fromExact = 0;
+    for (int i = 1; i <= 5; ++i) {
+        const long double cosine = (2 * r * r - i * i) / (2 * r * r);
+        const long double stored = LongDoubleOf(RealOf(X87Unit::ToBits(cosine)));
+        fromRounded += std::acos(stored);
+        fromExact += std::acos(cosine);
+    }
+    const long double got = LongDoubleOf(AngleSum<TypeParam>(x));
+    EXPECT_LT(std::fabs(got - fromRounded), fromRounded * 1e-10L);
+    EXPECT_GT(std::fabs(got - fromExact), fromExact * 1e-6L);
+}
+
+}  // namespace
+}  // namespace circle

@@ -1,0 +1,114 @@
+// The search in-process for every n from -32768 to 32767, in shards that ctest runs in
+// parallel; each shard also runs the n before its range, so that the monotony of the
+// result is checked across the shards' borders.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "runtime/testing/run_state.h"
+#include "runtime/x87_unit.h"
+#include "solver/find_radius.h"
+
+namespace circle {
+namespace {
+
+constexpr int kShardCount = 16;
+constexpr int kFirstWithoutEvaluation = 20000;
+constexpr int kFirstAtTheTop = 354;
+
+// Shard borders over 1..20000 at 20000 * sqrt(i / 16): the work of a search grows with
+// n, so the shards take about the same time.
+int ShardStart(int shard) {
+    if (shard == 0) return kLowestN;
+    return static_cast<int>(std::lround(kFirstWithoutEvaluation * std::sqrt(shard / double{kShardCount})));
+}
+int ShardEnd(int shard) { return shard + 1 == kShardCount ? kHighestN : ShardStart(shard + 1) - 1; }
+
+struct KnownRow {
+    const char* text;
+    int evaluations;
+};
+
+const std::map<int, KnownRow> kKnownRows = {
+    {-5, {"0.00", 20}},      {0, {"0.00", 20}},       {1, {"0.50", 17}},       {2, {"0.99", 17}},
+    {3, {"1.50", 15}},       {4, {"2.00", 17}},       {5, {"2.72", 19}},       {10, {"9.03", 19}},
+    {20, {"33.70", 20}},     {100, {"804.40", 20}},   {353, {"9949.46", 20}},  {354, {"9999.99", 20}},
+    {9999, {"9999.99", 20}}, {20000, {"9999.99", 0}}, {32767, {"9999.99", 0}}, {-32768, {"0.00", 20}},
+};
+
+struct SearchOutcome {
+    long double radius;
+    std::string text;
+    int passes = 0;
+    int evaluations = 0;
+};
+
+class WholeRange : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        testing::ResetRunState();
+        X87Unit::ClearFlags();
+        fake.Install();
+        StartUp();  // trace lines go to standard output, a character device
+    }
+
+    SearchOutcome Search(int value) {
+        n = static_cast<std::int16_t>(value);
+        fake.standardOutputWrites.clear();
+        fake.standardOutput.clear();
+        fake.requests.clear();
+        SearchOutcome outcome;
+        const Real6 lo = SearchRadius<X87Unit>([&](const SearchPass& pass) {
+            ++outcome.passes;
+            const long double diameter = 2 * X87Unit::FromBits(Real6ToExtended(pass.mid));
+            EXPECT_EQ(pass.evaluated, diameter > value) << "n = " << value << ", pass " << outcome.passes;
+            if (pass.evaluated) ++outcome.evaluations;
+        });
+        outcome.radius = X87Unit::FromBits(Real6ToExtended(lo));
+        const RealText text = FormatReal<X87Unit>(X87Unit::FromBits(Real6ToExtended(lo)), 2);
+        outcome.text.assign(reinterpret_cast<const char*>(text.bytes), text.length);
+        const std::string line = std::to_string(value) + "\r\n";
+        EXPECT_EQ(fake.standardOutputWrites.size(), static_cast<std::size_t>(outcome.evaluations)) << "n = " << value;
+        for (const auto& write : fake.standardOutputWrites) EXPECT_EQ(testing::Text(write), line) << "n = " << value;
+        return outcome;
+    }
+
+    testing::FakePlatform fake;
+};
+
+TEST_P(WholeRange, EverySearchHoldsTheSearchsProperties) {
+    const int first = ShardStart(GetParam());
+    const int last = ShardEnd(GetParam());
+    long double previous = first > kLowestN ? Search(first - 1).radius : 0;
+    for (int value = first; value <= last; ++value) {
+        const SearchOutcome outcome = Search(value);
+        ASSERT_EQ(outcome.passes, 20) << "n = " << value;
+        // lo = k * 625 / 65536 with 0 <= k < 2^20
+        const long double scaled = outcome.radius * 65536;
+        ASSERT_EQ(scaled, std::floor(scaled)) << "n = " << value;
+        ASSERT_EQ(std::fmod(scaled, 625.0L), 0.0L) << "n = " << value;
+        ASSERT_LT(scaled / 625, 1048576.0L) << "n = " << value;
+        ASSERT_GE(outcome.radius, previous) << "n = " << value;
+        const int expectedEvaluations = value <= 0 ? 20 : value >= kFirstWithoutEvaluation ? 0 : outcome.evaluations;
+        ASSERT_EQ(outcome.evaluations, expectedEvaluations) << "n = " << value;
+        ASSERT_TRUE(value < kFirstAtTheTop || outcome.text == "9999.99") << "n = " << value << ": " << outcome.text;
+        if (const auto known = kKnownRows.find(value); known != kKnownRows.end()) {
+            EXPECT_EQ(outcome.text, known->second.text) << "n = " << value;
+            EXPECT_EQ(outcome.evaluations, known->second.evaluations) << "n = " << value;
+        }
+        if (::testing::Test::HasFailure()) return;
+        previous = outcome.radius;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, WholeRange, ::testing::Range(0, kShardCount),
+                         [](const ::testing::TestParamInfo<int>& shard) {
+                             const int first = ShardStart(shard.param);
+                             return (first < 0 ? "n_minus_" + std::to_string(-first) : "n_" + std::to_string(first)) +
+                                    "_to_" + std::to_string(ShardEnd(shard.param));
+                         });
+
+}  // namespace
+}  // namespace circle
