@@ -122,8 +122,10 @@ TYPED_TEST(ArithmeticTest, ArcTangentSpecialArguments) {
     EXPECT_EQ(U::Flags(ArcTangent<U>(U::FromBits(kTwo))) & kFaultFlags, 0);
 }
 
+#if CIRCLE_HAVE_X87
 // The last bit of the partial arctangent is the unit's own: within one unit in the last
-// place of arctan, over magnitudes from 2^-40 to 2^40 on both sides of 1.
+// place of arctan, over magnitudes from 2^-40 to 2^40 on both sides of 1. The reference
+// is std::atan on the x87 unit's long double.
 TYPED_TEST(ArithmeticTest, ArcTangentIsWithinOneUnitInTheLastPlace) {
     using U = TypeParam;
     std::mt19937_64 random(42);
@@ -138,6 +140,7 @@ TYPED_TEST(ArithmeticTest, ArcTangentIsWithinOneUnitInTheLastPlace) {
         ASSERT_EQ(std::signbit(got), std::signbit(want));
     }
 }
+#endif
 
 TYPED_TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodeAtTheStore) {
     using U = TypeParam;

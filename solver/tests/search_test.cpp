@@ -24,8 +24,6 @@ Real6 RealOf(Extended x) {
 
 Real6 RealOf(const char* decimal) { return RealOf(NearestExtended(decimal)); }
 
-long double LongDoubleOf(Real6 r) { return X87Unit::FromBits(Real6ToExtended(r)); }
-
 template <class Unit>
 class SearchTest : public ::testing::Test {
   protected:
@@ -119,6 +117,10 @@ TYPED_TEST(SearchTest, OneChordOnTheUnitCircleTurnsThroughAThirdOfPi) {
     EXPECT_EQ(AngleSum<TypeParam>(RealOf("1")), RealOf(testing::NearestExtended(pi.numerator, threeTimes)));
 }
 
+#if CIRCLE_HAVE_X87
+// The angle sums against the library's long double functions on the x87 unit.
+long double LongDoubleOf(Real6 r) { return X87Unit::FromBits(Real6ToExtended(r)); }
+
 // Chords 1 and 2 on a circle of radius just above 1: the second has a cosine just above
 // -1, and its angle, just below pi, comes through the branch that adds pi.
 TYPED_TEST(SearchTest, AChordAlmostADiameterAddsPi) {
@@ -150,6 +152,7 @@ TYPED_TEST(SearchTest, LargeRadiiUseTheRoundedCosine) {
     EXPECT_LT(std::fabs(got - fromRounded), fromRounded * 1e-10L);
     EXPECT_GT(std::fabs(got - fromExact), fromExact * 1e-6L);
 }
+#endif
 
 }  // namespace
 }  // namespace circle

@@ -3,16 +3,35 @@
 // result is checked across the shards' borders.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <string>
 
+#include "runtime/soft_unit.h"
 #include "runtime/testing/run_state.h"
 #include "runtime/x87_unit.h"
 #include "solver/find_radius.h"
 
 namespace circle {
 namespace {
+
+// The unit the search runs on: the x87 unit where the processor has one.
+#if CIRCLE_HAVE_X87
+using SearchUnit = X87Unit;
+#else
+using SearchUnit = SoftUnit;
+#endif
+
+// The exact value of a finite normal or zero extended number: long double holds at least
+// the 64 bits of its significand.
+static_assert(LDBL_MANT_DIG >= 64);
+long double ExactLongDouble(Real6 r) {
+    const Extended x = Real6ToExtended(r);
+    const long double magnitude =
+        std::ldexp(static_cast<long double>(x.significand), ExponentField(x) - kExtendedExponentBias - 63);
+    return SignBit(x) ? -magnitude : magnitude;
+}
 
 constexpr int kShardCount = 16;
 constexpr int kFirstWithoutEvaluation = 20000;
@@ -49,7 +68,7 @@ class WholeRange : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         testing::ResetRunState();
-        X87Unit::ClearFlags();
+        SearchUnit::ClearFlags();
         fake.Install();
         StartUp();  // trace lines go to standard output, a character device
     }
@@ -60,14 +79,14 @@ class WholeRange : public ::testing::TestWithParam<int> {
         fake.standardOutput.clear();
         fake.requests.clear();
         SearchOutcome outcome;
-        const Real6 lo = SearchRadius<X87Unit>([&](const SearchPass& pass) {
+        const Real6 lo = SearchRadius<SearchUnit>([&](const SearchPass& pass) {
             ++outcome.passes;
-            const long double diameter = 2 * X87Unit::FromBits(Real6ToExtended(pass.mid));
+            const long double diameter = 2 * ExactLongDouble(pass.mid);
             EXPECT_EQ(pass.evaluated, diameter > value) << "n = " << value << ", pass " << outcome.passes;
             if (pass.evaluated) ++outcome.evaluations;
         });
-        outcome.radius = X87Unit::FromBits(Real6ToExtended(lo));
-        const RealText text = FormatReal<X87Unit>(X87Unit::FromBits(Real6ToExtended(lo)), 2);
+        outcome.radius = ExactLongDouble(lo);
+        const RealText text = FormatReal<SearchUnit>(LoadReal6<SearchUnit>(lo), 2);
         outcome.text.assign(reinterpret_cast<const char*>(text.bytes), text.length);
         const std::string line = std::to_string(value) + "\r\n";
         EXPECT_EQ(fake.standardOutputWrites.size(), static_cast<std::size_t>(outcome.evaluations)) << "n = " << value;
