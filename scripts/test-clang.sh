@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset clang
 cmake --build --preset clang
-ctest --preset clang
+ctest --preset clang -j"$(nproc)"
