@@ -24,7 +24,7 @@ constexpr std::uint16_t FaultCode(std::uint8_t flags) {
 
 // Ends the run at place when evaluating v raised a fault, before v is used.
 template <class Unit>
-[[gnu::always_inline]] inline void CheckFaults(typename Unit::Value v, Place place) {
+void CheckFaults(typename Unit::Value v, Place place) {
     if (const std::uint16_t code = FaultCode(Unit::Flags(v)); code != 0) RunError(code, place);
 }
 

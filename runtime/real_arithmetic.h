@@ -8,7 +8,7 @@
 namespace circle {
 
 template <class Unit>
-[[gnu::always_inline]] inline typename Unit::Value LoadReal6(Real6 r) {
+typename Unit::Value LoadReal6(Real6 r) {
     return Unit::FromBits(Real6ToExtended(r));
 }
 
