@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/test-gcc.sh
-scripts/test-clang.sh
+scripts/test-preset.sh default
+scripts/test-preset.sh clang
 scripts/check-format.sh
-scripts/test-sanitizers.sh
+scripts/test-preset.sh asan
 scripts/test-valgrind.sh
-scripts/test-aarch64.sh
+scripts/test-preset.sh aarch64
