@@ -19,10 +19,7 @@ namespace {
 constexpr int kSignalBase = 128;
 constexpr int kExecFailed = 127;
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string ReadCapture(const std::filesystem::path& path) { return ReadFile(path).value_or(""); }
 
 std::vector<std::string> ChildEnvironment(const std::string& variable87) {
     std::vector<std::string> entries;
@@ -46,30 +43,6 @@ void RedirectTo(const std::string& path, int descriptor) {
 }
 
 }  // namespace
-
-ScratchDirectory::ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "circle-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDirectory::Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-}
-
-std::string ScratchDirectory::Read(const std::string& name) const { return ReadFile(path_ / name); }
-
-std::vector<std::string> ScratchDirectory::Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 ProcessResult RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
                          const ProcessSetup& setup) {
@@ -96,7 +69,7 @@ ProcessResult RunProcess(const std::string& executable, const std::vector<std::s
     int raw = 0;
     if (::waitpid(child, &raw, 0) != child) throw std::runtime_error("waitpid failed");
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : kSignalBase + WTERMSIG(raw);
-    return {status, setup.outputPath.empty() ? ReadFile(outPath) : "", ReadFile(errPath)};
+    return {status, setup.outputPath.empty() ? ReadCapture(outPath) : "", ReadCapture(errPath)};
 }
 
 }  // namespace circle::testing

@@ -6,24 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/testing/scratch_directory.h"
+
 namespace circle::testing {
-
-// A fresh empty directory, removed with everything in it when the object goes.
-class ScratchDirectory {
-  public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    void Write(const std::string& name, const std::string& bytes) const;
-    std::string Read(const std::string& name) const;
-    std::vector<std::string> Names() const;
-
-  private:
-    std::filesystem::path path_;
-};
 
 struct ProcessResult {
     int status;  // the exit status, or 128 + the signal that ended it

@@ -152,29 +152,6 @@ void Reap(pid_t pid, Outcome& outcome, std::chrono::steady_clock::time_point dea
 
 }  // namespace
 
-ScratchDirectory::ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "circle-failures-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-    path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    if (!std::filesystem::is_regular_file(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 const char* CircleExecutable() { return CIRCLE_EXECUTABLE; }
 
 Outcome RunCircle(const std::filesystem::path& directory, const RunOptions& options) {

@@ -10,26 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "runtime/testing/scratch_directory.h"
+
 namespace circle::process {
 
-// A fresh directory under the system's temporary directory, removed with the object.
-class ScratchDirectory {
-  public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-// The file's bytes, or nothing when it is absent or not a regular file.
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
+using testing::ReadFile;
+using testing::ScratchDirectory;
+using testing::WriteFile;
 
 // Where the child's standard output goes.
 enum class Stdout {
