@@ -94,7 +94,8 @@ template <class Unit>
 void BM_PartialArcTangent(benchmark::State& state) {
     RunBinary<Unit>(state, [](auto a, auto b) { return Unit::PartialArcTangent(a, b); });
 }
-// The pair (|x|, 1) of the solver's arctangents below 1.
+// A pair whose x is a power of two (here 2^15, above every operand), as in the
+// solver's arctangents of (|x|, 1): the unit's path without a division.
 template <class Unit>
 void BM_PartialArcTangentOverOne(benchmark::State& state) {
     RunBinary<Unit>(state, [](auto a, auto) {
