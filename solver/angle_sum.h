@@ -28,15 +28,16 @@ Real6 AngleSum(Real6 x) {
     // The reals are kept on the unit as their Real6 variables hold them: every
     // assignment rounds through StoreAndLoad, and x is loaded once for the whole loop.
     const auto radius = LoadReal6<U>(x);
+    // 2x^2 is the same value for every chord; its flags, raised once here, stay pending
+    // for the first check in the loop as they would if it were formed for every chord.
+    const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), two);
     auto sumValue = LoadReal6<U>(sum);
     for (std::int16_t i = 1;; ++i) {
         // IntToReal6 is exact: the chord length is i itself.
         const auto chordLength = U::FromInt32(i);
-        // cos = (2x^2 - i^2) / (2x^2), x*x formed once for each side.
-        const auto numerator =
-            U::Subtract(U::Multiply(U::Multiply(radius, radius), two), U::Multiply(chordLength, chordLength));
-        const auto denominator = U::Multiply(U::Multiply(radius, radius), two);
-        const auto cosine = StoreAndLoad<U>(U::Divide(numerator, denominator), kStoreCosine);
+        // cos = (2x^2 - i^2) / (2x^2)
+        const auto numerator = U::Subtract(twiceSquare, U::Multiply(chordLength, chordLength));
+        const auto cosine = StoreAndLoad<U>(U::Divide(numerator, twiceSquare), kStoreCosine);
         // angle = arctan(sqrt(1 - cos^2) / cos)
         const auto sine = U::SquareRoot(U::Subtract(U::FromSingle(kSingleOne), U::Multiply(cosine, cosine)));
         auto angle = StoreAndLoad<U>(ArcTangent<U>(U::Divide(sine, cosine)), kStoreAngle);
