@@ -12,9 +12,14 @@
 #include "runtime/testing/run_state.h"
 #include "runtime/x87_unit.h"
 #include "solver/find_radius.h"
+#include "solver/tests/shards.h"
 
 namespace circle {
 namespace {
+
+using testing::kFirstWithoutEvaluation;
+using testing::ShardEnd;
+using testing::ShardStart;
 
 // The unit the search runs on: the x87 unit where the processor has one.
 #if CIRCLE_HAVE_X87
@@ -33,17 +38,7 @@ long double ExactLongDouble(Real6 r) {
     return SignBit(x) ? -magnitude : magnitude;
 }
 
-constexpr int kShardCount = 16;
-constexpr int kFirstWithoutEvaluation = 20000;
 constexpr int kFirstAtTheTop = 354;
-
-// Shard borders over 1..20000 at 20000 * sqrt(i / 16): the work of a search grows with
-// n, so the shards take about the same time.
-int ShardStart(int shard) {
-    if (shard == 0) return kLowestN;
-    return static_cast<int>(std::lround(kFirstWithoutEvaluation * std::sqrt(shard / double{kShardCount})));
-}
-int ShardEnd(int shard) { return shard + 1 == kShardCount ? kHighestN : ShardStart(shard + 1) - 1; }
 
 struct KnownRow {
     const char* text;
@@ -122,12 +117,8 @@ TEST_P(WholeRange, EverySearchHoldsTheSearchsProperties) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, WholeRange, ::testing::Range(0, kShardCount),
-                         [](const ::testing::TestParamInfo<int>& shard) {
-                             const int first = ShardStart(shard.param);
-                             return (first < 0 ? "n_minus_" + std::to_string(-first) : "n_" + std::to_string(first)) +
-                                    "_to_" + std::to_string(ShardEnd(shard.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Shards, WholeRange, ::testing::Range(0, testing::kShardCount),
+                         [](const ::testing::TestParamInfo<int>& shard) { return testing::ShardName(shard.param); });
 
 }  // namespace
 }  // namespace circle
