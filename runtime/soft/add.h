@@ -31,25 +31,55 @@ inline constexpr std::int32_t kExactAlignment = 63;
     return NormalizeRoundPack(a.sign, a.exponent + 1, sum);
 }
 
+// The sum of the larger magnitude and the smaller one shifted right by 0..63 places, in
+// two words: high = large + (small >> distance), low the bits shifted out, exact. A
+// carry out of the high word moves everything one place right, the lost bit kept as
+// a sticky bit.
+[[gnu::always_inline]] inline Extended AddMagnitudes(bool sign, std::int32_t exponent, std::uint64_t large,
+                                                     std::uint64_t small, int distance) {
+    const std::uint64_t low = (small << (63 - distance)) << 1;
+    const std::uint64_t high = large + (small >> distance);
+    const bool carry = high < large;
+    const std::uint64_t significand = carry ? (high >> 1) | kExtendedIntegerBit : high;
+    const std::uint64_t extra = carry ? (high << 63) | (low >> 1) | (low & 1) : low;
+    return RoundPack(sign, exponent + (carry ? 1 : 0), significand, extra);
+}
+
+// The difference of the larger magnitude and the smaller one shifted right by 0..63
+// places, exact in two words. From two places apart on, the difference keeps its top
+// bit at 63 or 62; closer operands may cancel any number of leading bits, and equal
+// ones give +0.
+[[gnu::always_inline]] inline Extended SubtractMagnitudes(bool sign, std::int32_t exponent, std::uint64_t large,
+                                                          std::uint64_t small, int distance) {
+    const std::uint64_t shiftedOut = (small << (63 - distance)) << 1;
+    const std::uint64_t low = 0 - shiftedOut;
+    const std::uint64_t high = large - (small >> distance) - (shiftedOut != 0 ? 1 : 0);
+    if (distance < 2) [[unlikely]] {
+        if ((high | low) == 0) return Zero(false);
+        return NormalizeRoundPack(sign, exponent, Join(high, low));
+    }
+    const bool top = (high >> 63) != 0;
+    const std::uint64_t significand = top ? high : (high << 1) | (low >> 63);
+    return RoundPack(sign, exponent - (top ? 0 : 1), significand, top ? low : low << 1);
+}
+
 // Two normal operands no more than 63 binary places apart.
 [[gnu::always_inline]] inline Extended AddNormal(Extended a, Extended b, bool flipB) {
     const bool signA = SignBit(a);
     const bool signB = SignBit(b) != flipB;
     const std::int32_t exponentA = ExponentField(a);
     const std::int32_t exponentB = ExponentField(b);
-    const bool swap = exponentA < exponentB || (exponentA == exponentB && a.significand < b.significand);
+    const bool swap = Join(static_cast<std::uint64_t>(exponentA), a.significand) <
+                      Join(static_cast<std::uint64_t>(exponentB), b.significand);
     const std::int32_t exponent = swap ? exponentB : exponentA;
     const std::int32_t distance = swap ? exponentB - exponentA : exponentA - exponentB;
     if (distance > kExactAlignment) [[unlikely]]
         return AddUnpacked({signA, exponentA, a.significand}, {signB, exponentB, b.significand});
-    const Wide large = Wide{swap ? b.significand : a.significand} << 63;
-    const Wide small = (Wide{swap ? a.significand : b.significand} << 63) >> distance;
+    const std::uint64_t large = swap ? b.significand : a.significand;
+    const std::uint64_t small = swap ? a.significand : b.significand;
     const bool sign = swap ? signB : signA;
-    if (signA == signB) return NormalizeOneRoundPack(sign, exponent + 1, large + small);
-    const Wide difference = large - small;
-    if (difference == 0) [[unlikely]]
-        return Zero(false);
-    return NormalizeRoundPack(sign, exponent + 1, difference);
+    if (signA == signB) return AddMagnitudes(sign, exponent, large, small, distance);
+    return SubtractMagnitudes(sign, exponent, large, small, distance);
 }
 
 [[gnu::noinline]] inline Extended AddSpecial(Extended a, Extended b, bool subtract) {
