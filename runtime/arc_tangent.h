@@ -23,10 +23,8 @@ template <class Unit>
     if (IsNaN(bits) || ExponentField(bits) == 0) return x;
     const bool negative = SignBit(bits);
     if (IsInfinity(bits)) return Unit::FromBits(WithSign(kHalfPi, negative));
-    // |x| and the result's sign through an exact product with 1 or -1, without a branch.
-    const auto sign = Unit::FromInt32(negative ? -1 : 1);
     const auto one = Unit::FromBits(kOne);
-    const auto a = Unit::Multiply(x, sign);
+    const auto a = Unit::Abs(x);
     typename Unit::Value r;
     const Ordering order = Unit::Compare(a, one);
     if (order == Ordering::Equal) {
@@ -36,7 +34,7 @@ template <class Unit>
     } else {
         r = Unit::Subtract(Unit::FromBits(kHalfPi), Unit::PartialArcTangent(one, a));
     }
-    return Unit::Multiply(r, sign);
+    return negative ? Unit::Negate(r) : r;
 }
 
 }  // namespace circle

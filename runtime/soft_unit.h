@@ -30,6 +30,8 @@ struct SoftUnit {
     static Value Subtract(Value a, Value b) { return soft::Subtract(a, b); }
     static Value Multiply(Value a, Value b) { return soft::Multiply(a, b); }
     static Value Divide(Value a, Value b) { return soft::Divide(a, b); }
+    static Value Negate(Value x) { return WithSign(x, !SignBit(x)); }
+    static Value Abs(Value x) { return Magnitude(x); }
     static Value SquareRoot(Value x) { return soft::SquareRoot(x); }
     static Value PartialArcTangent(Value y, Value x) { return soft::PartialArcTangent(y, x); }
     static Value RoundToInteger(Value x) { return soft::RoundToInteger(x); }

@@ -80,6 +80,9 @@ struct X87Unit {
     static Value Subtract(Value a, Value b) { return a - b; }
     static Value Multiply(Value a, Value b) { return a * b; }
     static Value Divide(Value a, Value b) { return a / b; }
+    // fchs and fabs: the sign bit alone, no flags raised.
+    static Value Negate(Value x) { return -x; }
+    static Value Abs(Value x) { return __builtin_fabsl(x); }
 
     static Value SquareRoot(Value x) {
         Value r;

@@ -86,6 +86,22 @@ TYPED_TEST(ArithmeticTest, LoadsSinglesAndIntegersExactly) {
     EXPECT_EQ(this->Bits(U::FromInt32(2147483647)), (Extended{0xFFFFFFFE00000000ULL, 0x401D}));
 }
 
+TYPED_TEST(ArithmeticTest, NegateAndAbsChangeTheSignBitAloneAndRaiseNothing) {
+    using U = TypeParam;
+    constexpr Extended kSignalingNaN{0xA000000000000000ULL, 0x7FFF};
+    const Extended rows[] = {kOne, kMinusOne, kZero, kMinusZero, kPlusInfinity, kMinusInfinity,
+                             kQuietNaN, kSignalingNaN, kDenormal, kLargest};
+    for (const Extended x : rows) {
+        U::ClearFlags();
+        const auto negated = U::Negate(this->V(x));
+        EXPECT_EQ(this->Bits(negated), WithSign(x, !SignBit(x)));
+        EXPECT_EQ(U::Flags(negated), 0);
+        const auto magnitude = U::Abs(this->V(x));
+        EXPECT_EQ(this->Bits(magnitude), Magnitude(x));
+        EXPECT_EQ(U::Flags(magnitude), 0);
+    }
+}
+
 TYPED_TEST(ArithmeticTest, SquareRoot) {
     using U = TypeParam;
     EXPECT_EQ(this->Bits(U::SquareRoot(this->V(kTwo))), (Extended{0xB504F333F9DE6484ULL, 0x3FFF}));
