@@ -89,8 +89,8 @@ TYPED_TEST(ArithmeticTest, LoadsSinglesAndIntegersExactly) {
 TYPED_TEST(ArithmeticTest, NegateAndAbsChangeTheSignBitAloneAndRaiseNothing) {
     using U = TypeParam;
     constexpr Extended kSignalingNaN{0xA000000000000000ULL, 0x7FFF};
-    const Extended rows[] = {kOne, kMinusOne, kZero, kMinusZero, kPlusInfinity, kMinusInfinity,
-                             kQuietNaN, kSignalingNaN, kDenormal, kLargest};
+    const Extended rows[] = {kOne,           kMinusOne, kZero,         kMinusZero, kPlusInfinity,
+                             kMinusInfinity, kQuietNaN, kSignalingNaN, kDenormal,  kLargest};
     for (const Extended x : rows) {
         U::ClearFlags();
         const auto negated = U::Negate(this->V(x));
