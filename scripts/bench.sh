@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures speed: the search for n = 18749 on the program's code beside a bare loop of the
 # same x87 operations (Google Benchmark), then the whole program for n = 20000, which
-# makes no search, against a minimal C program doing the same file work (hyperfine).
+# makes no search, against a minimal C program doing the same file work, and the whole
+# program for n = 18749 on the x87 unit and on the software unit (hyperfine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --bench >/dev/null
@@ -15,3 +16,5 @@ printf '20000\r\n' >"$work/circle.in"
 circle=$PWD/build/bench/solver/circle
 minimal=$PWD/build/bench/solver/benchmarks/minimal_circle
 (cd "$work" && hyperfine --shell=none --warmup 50 --runs 1000 "$circle" "$minimal")
+printf '18749\r\n' >"$work/circle.in"
+(cd "$work" && hyperfine --shell=none --warmup 5 --runs 50 -n x87 "$circle" -n software "env 87=N $circle")
