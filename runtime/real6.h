@@ -110,8 +110,8 @@ inline constexpr std::uint64_t kSignBitOfBits = std::uint64_t{kReal6SignBit} << 
         return true;
     }
     if (exponent >= kReal6ExponentLimit) return false;
-    std::uint64_t t = x.significand >> kDroppedBits;
-    if (x.significand & kRoundingBit) ++t;
+    // The rounding bit is added in, not tested: which way it goes is as good as random.
+    std::uint64_t t = (x.significand >> kDroppedBits) + ((x.significand & kRoundingBit) >> (kDroppedBits - 1));
     if (t == kReal6Carry) {
         t = kReal6HiddenBit;
         ++exponent;
