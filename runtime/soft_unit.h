@@ -18,25 +18,27 @@
 
 namespace circle {
 
+// The operations that expressions chain are always inlined: a call would add its
+// argument moves and saved registers to every link of the chain.
 struct SoftUnit {
     using Value = Extended;
 
     static Value FromBits(Extended bits) { return bits; }
     static Extended ToBits(Value v) { return v; }
-    static Value FromSingle(std::uint32_t bits) { return soft::FromSingle(bits); }
-    static Value FromInt32(std::int32_t v) { return soft::FromInt32(v); }
+    [[gnu::always_inline]] static Value FromSingle(std::uint32_t bits) { return soft::FromSingle(bits); }
+    [[gnu::always_inline]] static Value FromInt32(std::int32_t v) { return soft::FromInt32(v); }
 
-    static Value Add(Value a, Value b) { return soft::Add(a, b); }
-    static Value Subtract(Value a, Value b) { return soft::Subtract(a, b); }
-    static Value Multiply(Value a, Value b) { return soft::Multiply(a, b); }
-    static Value Divide(Value a, Value b) { return soft::Divide(a, b); }
+    [[gnu::always_inline]] static Value Add(Value a, Value b) { return soft::Add(a, b); }
+    [[gnu::always_inline]] static Value Subtract(Value a, Value b) { return soft::Subtract(a, b); }
+    [[gnu::always_inline]] static Value Multiply(Value a, Value b) { return soft::Multiply(a, b); }
+    [[gnu::always_inline]] static Value Divide(Value a, Value b) { return soft::Divide(a, b); }
     static Value Negate(Value x) { return WithSign(x, !SignBit(x)); }
     static Value Abs(Value x) { return Magnitude(x); }
-    static Value SquareRoot(Value x) { return soft::SquareRoot(x); }
-    static Value PartialArcTangent(Value y, Value x) { return soft::PartialArcTangent(y, x); }
+    [[gnu::always_inline]] static Value SquareRoot(Value x) { return soft::SquareRoot(x); }
+    [[gnu::always_inline]] static Value PartialArcTangent(Value y, Value x) { return soft::PartialArcTangent(y, x); }
     static Value RoundToInteger(Value x) { return soft::RoundToInteger(x); }
     static std::int64_t ToInt64(Value x) { return soft::ToInt64(x); }
-    static Ordering Compare(Value a, Value b) { return soft::Compare(a, b); }
+    [[gnu::always_inline]] static Ordering Compare(Value a, Value b) { return soft::Compare(a, b); }
 
     static std::uint8_t Flags(Value) { return soft::raisedFlags; }
     static void ClearFlags() { soft::raisedFlags = 0; }
