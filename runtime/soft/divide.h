@@ -28,7 +28,7 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
 }
 
 // The quotient by one 128/64-bit division, rounded from its exact remainder: for results
-// outside the normal range and the rare quotients DivideByReciprocal leaves one short.
+// outside the normal range, which RoundPack denormalizes or overflows.
 [[gnu::noinline]] inline Extended LongDivide(bool sign, std::int32_t exponent, std::uint64_t a, std::uint64_t d,
                                              int belowOne) {
     const auto [quotient, remainder] = DivideWide(ScaledDividend(a, belowOne), d);
@@ -42,20 +42,21 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
     return DivideWide(Join(~d, ~std::uint64_t{0}), d).quotient;
 }
 
-// high:low over a significand d, high < d, by the reciprocal v of d (Moller and
-// Granlund's division by an invariant integer). The high word of (2^64 + v) * high + low,
-// plus one, is the quotient or one above it; the remainder modulo 2^64, set against the
-// low word, tells which. Rarely the quotient comes out one short, its remainder at d or
-// above: the caller checks.
+// high:low over a significand d, for high < d and low < 2^63, by the reciprocal v of d
+// (the division by an invariant integer of Moller and Granlund, with their exact test).
+// The high word q1 of (2^64 + v) * high + low, low word q0, is the quotient or, with
+// such a dividend, one below it; the remainder of q1 + 1 lies in [m - 2^64, m) for
+// m = max(2^64 - d, q0), so its value modulo 2^64 tells whether q1 + 1 is one too large.
 [[gnu::always_inline]] inline QuotientRemainder DivideByReciprocal(std::uint64_t high, std::uint64_t low,
                                                                    std::uint64_t d, std::uint64_t v) {
     const ProductWords product = MultiplyWords(v, high);
     const std::uint64_t estimateLow = product.low + low;
     const std::uint64_t candidate = product.high + high + (estimateLow < low ? 1 : 0) + 1;
     const std::uint64_t remainder = low - candidate * d;
+    const std::uint64_t bound = estimateLow > 0 - d ? estimateLow : 0 - d;
     // All ones when the candidate is one too large: a mask, not a branch, since which way
     // it goes is as good as random.
-    const std::uint64_t over = 0 - static_cast<std::uint64_t>(remainder > estimateLow);
+    const std::uint64_t over = 0 - static_cast<std::uint64_t>(remainder >= bound);
     return {candidate + over, remainder + (d & over)};
 }
 
@@ -63,6 +64,10 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
 // remainder is that half exactly when the quotient is exact. No quotient of significands
 // lies halfway between integers: twice it, a * 2^(64 or 65) / d, is an integer only when
 // d takes all its factors of two out of 2^64 or more, so it is never odd.
+//
+// The dividend's low word is the half, below 2^63, except for an odd a >= d, whose bit
+// 63 joins it: then 2^63 plus the half is at least d, and taking d out of it leaves at
+// most 2^62 and one more for the quotient.
 [[gnu::always_inline]] inline Extended DivideUnpacked(Unpacked a, Unpacked b) {
     const bool sign = a.sign != b.sign;
     if (a.significand == 0) return Zero(sign);
@@ -70,11 +75,13 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
     const int belowOne = BelowOne(a.significand, d);
     const std::int32_t exponent = a.exponent - b.exponent + kBias - belowOne;
     const std::uint64_t half = d >> 1;
-    const Wide dividend = ScaledDividend(a.significand, belowOne);
-    // The low 63 bits of the scaled dividend are zero: | adds the half.
-    const auto [quotient, remainder] = DivideByReciprocal(High(dividend), Low(dividend) | half, d, ReciprocalOf(d));
+    const std::uint64_t high = belowOne != 0 ? a.significand : a.significand >> 1;
+    const std::uint64_t oddBit = a.significand & static_cast<std::uint64_t>(belowOne ^ 1);
+    const std::uint64_t low = half + ((kHalf - d) & (0 - oddBit));
+    auto [quotient, remainder] = DivideByReciprocal(high, low, d, ReciprocalOf(d));
+    quotient += oddBit;
     const bool normal = static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kMaxExponent - 1);
-    if (remainder >= d || !normal) [[unlikely]]
+    if (!normal) [[unlikely]]
         return LongDivide(sign, exponent, a.significand, d, belowOne);
     Raise(static_cast<std::uint8_t>((remainder != half ? 1 : 0) * kFlagInexact));
     return Pack(sign, exponent, quotient);
