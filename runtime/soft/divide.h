@@ -43,20 +43,20 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
 }
 
 // high:low over a significand d, for high < d and low < 2^63, by the reciprocal v of d
-// (the division by an invariant integer of Moller and Granlund, with their exact test).
-// The high word q1 of (2^64 + v) * high + low, low word q0, is the quotient or, with
-// such a dividend, one below it; the remainder of q1 + 1 lies in [m - 2^64, m) for
-// m = max(2^64 - d, q0), so its value modulo 2^64 tells whether q1 + 1 is one too large.
+// (Moller and Granlund's division by an invariant integer). The high word of
+// (2^64 + v) * high + low, plus one, is the quotient or one above it, and the
+// remainder modulo 2^64 exceeds that product's low word exactly when it is one above.
+// Their second correction, for a quotient one short, is never needed with low below
+// 2^63: a right candidate's remainder is then below the low word, a wrong one's above.
 [[gnu::always_inline]] inline QuotientRemainder DivideByReciprocal(std::uint64_t high, std::uint64_t low,
                                                                    std::uint64_t d, std::uint64_t v) {
     const ProductWords product = MultiplyWords(v, high);
     const std::uint64_t estimateLow = product.low + low;
     const std::uint64_t candidate = product.high + high + (estimateLow < low ? 1 : 0) + 1;
     const std::uint64_t remainder = low - candidate * d;
-    const std::uint64_t bound = estimateLow > 0 - d ? estimateLow : 0 - d;
     // All ones when the candidate is one too large: a mask, not a branch, since which way
     // it goes is as good as random.
-    const std::uint64_t over = 0 - static_cast<std::uint64_t>(remainder >= bound);
+    const std::uint64_t over = 0 - static_cast<std::uint64_t>(remainder > estimateLow);
     return {candidate + over, remainder + (d & over)};
 }
 

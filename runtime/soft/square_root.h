@@ -87,6 +87,11 @@ inline constexpr int kRootStepShift = 31;  // the residual times h / 2^9 is the 
     return {sumHigh - square.high - (sum < square.low ? 1 : 0), sum - square.low};
 }
 
+// The offset remainder below 2r: half of it, in 64 bits, below r.
+constexpr bool IsRoundedRoot(ProductWords offset, std::uint64_t root) {
+    return (offset.high >> 1) == 0 && ((offset.high << 63) | (offset.low >> 1)) < root;
+}
+
 [[gnu::always_inline]] inline Extended SquareRootUnpacked(Unpacked x) {
     const std::int32_t e = x.exponent - kBias;
     const int odd = e & 1;
@@ -96,9 +101,7 @@ inline constexpr int kRootStepShift = 31;  // the residual times h / 2^9 is the 
     const std::uint64_t high = odd != 0 ? x.significand : x.significand >> 1;
     const std::uint64_t low = (x.significand << 63) & (static_cast<std::uint64_t>(odd) - 1);
     const ProductWords offset = OffsetRootRemainder(high, low, root);
-    // Below 2r: half of it, in 64 bits, below r.
-    const bool rounded = (offset.high >> 1) == 0 && ((offset.high << 63) | (offset.low >> 1)) < root;
-    if (!rounded) [[unlikely]]
+    if (!IsRoundedRoot(offset, root)) [[unlikely]]
         return SquareRootCorrected(exponent, Join(high, low), root);
     Raise(offset.low != root - 1 ? kFlagInexact : 0);
     return Pack(false, exponent, root);
