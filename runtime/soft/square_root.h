@@ -40,9 +40,9 @@ inline std::uint64_t ScaledIntegerOf(double x, int binade) {
 // times s is h = 2^114 / s. A Newton step adds (n - (s * 2^11)^2) / (2 * s * 2^11): the
 // residual (n - (s * 2^11)^2) / 2^22 is an integer below 2^55 in size, exact in 64-bit
 // arithmetic, and the step is the residual times h / 2^104. One half added first (s / 2^11
-// to the residual) makes the step's integer part the rounding. The root plus one half
-// comes out within 2^-30 of its value, so the estimate is r unless the root lies that
-// close to a half; the exact remainder tells.
+// to the residual) makes the step, rounded down, the step rounded to nearest. The root
+// plus one half comes out within 2^-30 of its value, so the estimate is r unless the
+// root lies that close to a half; the exact remainder tells.
 inline constexpr int kRootStepShift = 31;  // the residual times h / 2^9 is the step times 2^(64 + 31)
 
 [[gnu::always_inline]] inline std::uint64_t RoundedRootEstimate(std::uint64_t significand, int odd) {

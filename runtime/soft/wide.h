@@ -48,7 +48,9 @@ struct QuotientRemainder {
 #endif
 }
 
-// The two words of a 64 x 64-bit product, as two values.
+// The two words of a 64 x 64-bit product, as two values: one multiply instruction on
+// x86-64, whose halves GCC keeps in registers where it moves a Wide product through
+// memory next to other products.
 struct ProductWords {
     std::uint64_t high;
     std::uint64_t low;
