@@ -134,6 +134,12 @@ template <class Unit>
 void BM_ChainedDivide(benchmark::State& state) {
     RunChained<Unit>(state, [](auto r, auto f) { return Unit::Divide(r, f); });
 }
+// The chain through the divisor instead: f / r, r going back and forth between its
+// start and f over it.
+template <class Unit>
+void BM_ChainedDivideByResult(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto f) { return Unit::Divide(f, r); });
+}
 template <class Unit>
 void BM_ChainedSquareRoot(benchmark::State& state) {
     RunChained<Unit>(state, [](auto r, auto) { return Unit::SquareRoot(r); });
@@ -178,6 +184,7 @@ BENCHMARK(BM_WholeRun_SoftUnit)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_ChainedAdd<Unit>);               \
     BENCHMARK(BM_ChainedMultiply<Unit>);          \
     BENCHMARK(BM_ChainedDivide<Unit>);            \
+    BENCHMARK(BM_ChainedDivideByResult<Unit>);    \
     BENCHMARK(BM_ChainedSquareRoot<Unit>);        \
     BENCHMARK(BM_ChainedPartialArcTangent<Unit>); \
     BENCHMARK(BM_ChainedStoreAndLoadReal6<Unit>)

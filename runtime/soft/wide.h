@@ -25,4 +25,47 @@ constexpr Wide ShiftRightJam(Wide x, int count) {
     return (x >> count) | ((x << (128 - count)) != 0 ? 1 : 0);
 }
 
+struct QuotientRemainder {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+
+// dividend / divisor and the remainder, for a dividend whose high word is below the
+// divisor, so that the quotient fits 64 bits: one divide instruction on x86-64 (the
+// general 128-bit division is a library call with checks this case never needs).
+[[gnu::always_inline]] inline QuotientRemainder DivideWide(Wide dividend, std::uint64_t divisor) {
+#if defined(__x86_64__)
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+    asm("divq %[divisor]"
+        : "=a"(quotient), "=d"(remainder)
+        : "a"(Low(dividend)), "d"(High(dividend)), [divisor] "r"(divisor)
+        : "cc");
+    return {quotient, remainder};
+#else
+    const auto quotient = static_cast<std::uint64_t>(dividend / divisor);
+    return {quotient, Low(dividend) - quotient * divisor};
+#endif
+}
+
+// The two words of a 64 x 64-bit product, as two values: one multiply instruction on
+// x86-64, whose halves GCC keeps in registers where it moves a Wide product through
+// memory next to other products.
+struct ProductWords {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+[[gnu::always_inline]] inline ProductWords MultiplyWords(std::uint64_t a, std::uint64_t b) {
+#if defined(__x86_64__)
+    std::uint64_t high;
+    std::uint64_t low;
+    asm("mulq %[b]" : "=a"(low), "=d"(high) : "%a"(a), [b] "r"(b) : "cc");
+    return {high, low};
+#else
+    const Wide product = Product(a, b);
+    return {High(product), Low(product)};
+#endif
+}
+
 }  // namespace circle::soft

@@ -7,10 +7,12 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/arithmetic_setup.h"
 #include "runtime/soft_unit.h"
+#include "runtime/tests/soft/hard_cases.h"
 #include "runtime/x87_unit.h"
 
 #if CIRCLE_HAVE_X87
@@ -156,10 +158,31 @@ struct Check {
     }
 };
 
-// Runs the operation on both units for OperandCount() pairs; one unit apart in the
-// last place is allowed only where `oneUnit` says so.
-void Compare(const char* name, const std::function<Outcome(Extended, Extended)>& soft,
-             const std::function<Outcome(Extended, Extended)>& x87, bool oneUnit = false,
+using Operation = std::function<Outcome(Extended, Extended)>;
+
+// One pair on both units; one unit apart in the last place is allowed only where
+// `oneUnit` says so.
+void ComparePair(const char* name, const Operation& soft, const Operation& x87, bool oneUnit, Extended a, Extended b,
+                 Check& check) {
+    S::ClearFlags();
+    const Outcome s = soft(a, b);
+    X::ClearFlags();
+    const Outcome x = x87(a, b);
+    ++check.compared;
+    bool same = s.value == x.value && s.integer == x.integer && s.flags == x.flags;
+    if (!same && oneUnit && WithinOneUnit(s, x)) {
+        ++check.lastBitDifferences;
+        same = true;
+    }
+    if (same) return;
+    if (++check.mismatches <= kShownMismatches)
+        ADD_FAILURE() << name << "(" << Show(a) << ", " << Show(b) << "): soft " << Show(s.value) << " " << s.integer
+                      << " flags " << int{s.flags} << ", x87 " << Show(x.value) << " " << x.integer << " flags "
+                      << int{x.flags};
+}
+
+// Runs the operation on both units for OperandCount() pairs.
+void Compare(const char* name, const Operation& soft, const Operation& x87, bool oneUnit = false,
              const std::function<void(Extended&, Extended&)>& shape = nullptr) {
     X::LoadControlWord(kControlWord80387);
     Operands operands(kSeed);
@@ -170,35 +193,31 @@ void Compare(const char* name, const std::function<Outcome(Extended, Extended)>&
         Extended b = operands.Next(a);
         if (i % 2 == 1) std::swap(a, b);
         if (shape) shape(a, b);
-        S::ClearFlags();
-        const Outcome s = soft(a, b);
-        X::ClearFlags();
-        const Outcome x = x87(a, b);
-        ++check.compared;
-        bool same = s.value == x.value && s.integer == x.integer && s.flags == x.flags;
-        if (!same && oneUnit && WithinOneUnit(s, x)) {
-            ++check.lastBitDifferences;
-            same = true;
-        }
-        if (same) continue;
-        if (++check.mismatches <= kShownMismatches)
-            ADD_FAILURE() << name << "(" << Show(a) << ", " << Show(b) << "): soft " << Show(s.value) << " "
-                          << s.integer << " flags " << int{s.flags} << ", x87 " << Show(x.value) << " " << x.integer
-                          << " flags " << int{x.flags};
+        ComparePair(name, soft, x87, oneUnit, a, b, check);
     }
     check.Report(name);
     EXPECT_EQ(check.mismatches, 0) << name;
 }
 
+// Runs the operation on both units for the given pairs.
+void CompareCases(const char* name, const Operation& soft, const Operation& x87,
+                  const std::vector<std::pair<Extended, Extended>>& cases) {
+    X::LoadControlWord(kControlWord80387);
+    Check check;
+    for (const auto& [a, b] : cases) ComparePair(name, soft, x87, false, a, b, check);
+    check.Report(name);
+    EXPECT_EQ(check.mismatches, 0) << name;
+}
+
 template <class Op>
-std::function<Outcome(Extended, Extended)> SoftValue(Op op) {
+Operation SoftValue(Op op) {
     return [op](Extended a, Extended b) {
         const Extended r = op(a, b);
         return Outcome{r, 0, S::Flags(r)};
     };
 }
 template <class Op>
-std::function<Outcome(Extended, Extended)> X87Value(Op op) {
+Operation X87Value(Op op) {
     return [op](Extended a, Extended b) {
         const long double r = op(X::FromBits(a), X::FromBits(b));
         return Outcome{X::ToBits(r), 0, X::Flags(r)};
@@ -225,6 +244,58 @@ TEST(Differential, SquareRoot) {
     Compare("square root", SoftValue([](Extended a, Extended) { return S::SquareRoot(a); }),
             X87Value([](long double a, long double) { return X::SquareRoot(a); }));
 }
+// Exponent fields that put a quotient of significands, or its half when the dividend's
+// significand is the smaller, in the middle of the range, at the smallest normal and
+// below it (gradual underflow, and rounding up into the normals), and at the largest
+// exponent and past it.
+constexpr int kQuotientExponents[] = {kBias, 1, 0, -1, -62, -63, -64, 0x7FFE, 0x7FFF};
+
+std::vector<std::pair<Extended, Extended>> HardDivisionOperands() {
+    std::vector<std::pair<Extended, Extended>> cases;
+    int signs = 0;
+    for (const auto& [a, d] : testing::HardDivisions()) {
+        for (const auto& [dividend, divisor] : {std::pair{a, d}, std::pair{d, a}}) {
+            for (const int exponent : kQuotientExponents) {
+                // The quotient's field is the dividend's less the divisor's plus the bias.
+                const int divisorField = exponent > kBias ? 0x1000 : 0x7000;
+                const int dividendField = exponent + divisorField - kBias + (dividend < divisor ? 1 : 0);
+                const auto sign = static_cast<std::uint16_t>((++signs & 1) != 0 ? kExtendedSignBit : 0);
+                cases.push_back({E(static_cast<std::uint16_t>(dividendField | sign), dividend),
+                                 E(static_cast<std::uint16_t>(divisorField), divisor)});
+            }
+            // Denormal operands: the unit normalizes them first.
+            cases.push_back({E(0, dividend >> 3), E(static_cast<std::uint16_t>(kBias - 70), divisor)});
+            cases.push_back({E(static_cast<std::uint16_t>(kBias + 70), dividend), E(0, divisor >> 9)});
+        }
+    }
+    return cases;
+}
+
+TEST(Differential, DivideHardCases) {
+    CompareCases("divide, hard cases", SoftValue([](Extended a, Extended b) { return S::Divide(a, b); }),
+                 X87Value([](long double a, long double b) { return X::Divide(a, b); }), HardDivisionOperands());
+}
+
+// The hard radicands at both exponent parities, at the ends of the range, and as
+// denormals.
+std::vector<std::pair<Extended, Extended>> HardRootOperands() {
+    std::vector<std::pair<Extended, Extended>> cases;
+    for (const testing::RootCase c : testing::HardRoots()) {
+        for (const int field : {kBias, kBias - 2, 1, 3, 0x7FFD}) {
+            // An odd unbiased exponent is an even field.
+            const auto adjusted = static_cast<std::uint16_t>(field + c.odd);
+            cases.push_back({E(adjusted, c.significand), Extended{}});
+        }
+        cases.push_back({E(0, c.significand >> (1 + c.odd)), Extended{}});
+    }
+    return cases;
+}
+
+TEST(Differential, SquareRootHardCases) {
+    CompareCases("square root, hard cases", SoftValue([](Extended a, Extended) { return S::SquareRoot(a); }),
+                 X87Value([](long double a, long double) { return X::SquareRoot(a); }), HardRootOperands());
+}
+
 TEST(Differential, RoundToInteger) {
     Compare("round to integer", SoftValue([](Extended a, Extended) { return S::RoundToInteger(a); }),
             X87Value([](long double a, long double) { return X::RoundToInteger(a); }));
