@@ -1,25 +1,40 @@
 // The table of the software unit's arctangent, computed when the program is compiled:
-// for c = k/256, k = 0..256, arctan c, 1 / (1 + c^2), and the coefficients of the series
-// arctan(c + d) = arctan c + sum over n of b_n(c) * s^n with s = d / (1 + c^2).
+// for c = k/512, k = 0..512, arctan c, w = 1 / (1 + c^2), and the coefficients of the
+// series arctan(c + d) = arctan c + sum over n of b_n(c) * s^n with s = d * w.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "runtime/soft/fixed_point.h"
 #include "runtime/soft/wide.h"
 
 namespace circle::soft {
 
-inline constexpr int kTableBits = 8;
+inline constexpr int kTableBits = 9;
 inline constexpr int kTableSteps = 1 << kTableBits;
-inline constexpr int kSeriesTerms = 9;        // b_2 .. b_9 tabulated, b_1 = 1
-inline constexpr int kCoefficientScale = 61;  // b_n as signed 64-bit, scaled by 2^61
+inline constexpr int kSeriesTerms = 7;  // b_1 = 1 and b_2 = -c are not stored; b_3 .. b_7 are
 
-struct ArcTangentEntry {
-    Wide arcTangent;                                          // arctan c, scaled by 2^128
-    Wide weight;                                              // 1 / (1 + c^2), scaled by 2^127
-    std::array<std::int64_t, kSeriesTerms - 1> coefficients;  // b_2 .. b_9
+// Each point k has a width, its bit width but 9 for k = 512: c lies below 2^(width - 9).
+// The sum for arctan t is kept at a scale of 2^(137 - width), so that its top bit lands
+// at bit 126 or 127 for every t the point serves; the polynomial
+// g(s) = b_2 + b_3 s + ... + b_7 s^5 is kept at 2^q, q = 71 - width, where
+// |g| < c + 2^-10 < 2^(width - 8) leaves it about 62 significant bits for every c. A
+// product with s (scaled by 2^73, see partial_arc_tangent.h) taken as its high word
+// gains nine bits of scale, so b_n is held at 2^(q - 9 (n - 2)).
+constexpr int PointWidth(std::uint64_t k) { return BitWidthOfNonzero(k) - static_cast<int>(k >> kTableBits); }
+constexpr int SumScale(int width) { return 137 - width; }
+constexpr int GScale(int width) { return 71 - width; }
+inline constexpr int kStepScale = 9;
+
+struct alignas(64) ArcTangentEntry {
+    Wide arcTangent;          // arctan c, scaled by 2^(137 - width)
+    std::uint64_t weight;     // w scaled by 2^64, truncated: between 2^63 and 2^64 for k >= 1
+    std::int64_t b3, b4, b5;  // scaled by 2^(q - 9), 2^(q - 18), 2^(q - 27)
+    std::uint32_t weightLow;  // the next 32 bits of w (w * 2^96 mod 2^32)
+    std::int32_t b6, b7;      // scaled by 2^(q - 36), 2^(q - 45): short enough for 32 bits
 };
+static_assert(sizeof(ArcTangentEntry) == 64, "one cache line an entry");
 
 // An unsigned fraction of 192 bits (scaled by 2^192), enough for the table's sums.
 struct Fraction192 {
@@ -67,17 +82,22 @@ struct Fraction192 {
         return f;
     }
     constexpr bool IsZero() const { return words[0] == 0 && words[1] == 0 && words[2] == 0; }
-    // The top bits, rounded, as a value scaled by 2^scale (scale <= 128).
+    // The value scaled by 2^scale and rounded, for a scale that keeps it below 2^128.
     constexpr Wide Scaled(int scale) const {
+        const int drop = 192 - scale;  // low bits dropped
         const Wide top = Join(words[0], words[1]);
-        const int drop = 128 - scale;
-        const bool roundBit = drop == 0 ? (words[2] >> 63) != 0 : ((top >> (drop - 1)) & 1) != 0;
-        return (top >> drop) + (roundBit ? 1 : 0);
+        if (drop >= 64) {
+            const int fromTop = drop - 64;
+            const bool roundBit = fromTop == 0 ? (words[2] >> 63) != 0 : ((top >> (fromTop - 1)) & 1) != 0;
+            return (top >> fromTop) + (roundBit ? 1 : 0);
+        }
+        const bool roundBit = ((words[2] >> (drop - 1)) & 1) != 0;
+        return ((top << (64 - drop)) | (words[2] >> drop)) + (roundBit ? 1 : 0);
     }
 };
 
 // Euler's series: arctan(p/q) = sum over n >= 0 of (2^2n (n!)^2 / (2n+1)!) p q / (p^2 + q^2)
-// (p^2 / (p^2 + q^2))^n, here for p/q at most 1/256, so that a dozen terms reach 2^-192.
+// (p^2 / (p^2 + q^2))^n, here for p/q at most 1/512, so that a dozen terms reach 2^-192.
 constexpr Fraction192 EulerArcTangent(std::uint64_t p, std::uint64_t q) {
     const std::uint64_t denominator = p * p + q * q;
     Fraction192 term = Fraction192::Quotient(p * q, denominator);
@@ -89,50 +109,102 @@ constexpr Fraction192 EulerArcTangent(std::uint64_t p, std::uint64_t q) {
     return sum;
 }
 
-// arctan(k/256) = arctan((k-1)/256) + arctan(256 / (65536 + k (k-1))), the difference
-// of neighbouring table points as one small arctangent.
-constexpr std::array<Fraction192, kTableSteps + 1> TableArcTangents() {
-    std::array<Fraction192, kTableSteps + 1> angles{};
-    for (std::uint64_t k = 1; k <= kTableSteps; ++k)
-        angles[k] =
-            angles[k - 1].Plus(EulerArcTangent(kTableSteps, std::uint64_t{kTableSteps} * kTableSteps + k * (k - 1)));
+// arctan(k/512) = arctan((k-1)/512) + arctan(512 / (512^2 + k (k-1))), the difference
+// of neighbouring table points as one small arctangent. The sum runs in pieces of
+// kAngleRun points, each a constant evaluation of its own (within a compiler's budget
+// for one).
+inline constexpr std::uint64_t kAngleRun = 128;
+using AngleRun = std::array<Fraction192, kAngleRun>;
+
+// arctan(k/512) for k = first .. first + kAngleRun - 1, from arctan((first - 1)/512).
+constexpr AngleRun ArcTangentRun(const Fraction192& before, std::uint64_t first) {
+    AngleRun angles{};
+    Fraction192 angle = before;
+    for (std::uint64_t i = 0; i < kAngleRun; ++i) {
+        const std::uint64_t k = first + i;
+        angle = angle.Plus(EulerArcTangent(kTableSteps, std::uint64_t{kTableSteps} * kTableSteps + k * (k - 1)));
+        angles[i] = angle;
+    }
     return angles;
 }
 
-// b_n = (-1)^(n+1) Im((c + i)^n) / n, from the exact powers of k + 256i.
-constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int64_t k) {
-    std::array<std::int64_t, kSeriesTerms - 1> b{};
+inline constexpr AngleRun kAngles1 = ArcTangentRun(Fraction192{}, 1);
+inline constexpr AngleRun kAngles2 = ArcTangentRun(kAngles1.back(), 1 + kAngleRun);
+inline constexpr AngleRun kAngles3 = ArcTangentRun(kAngles2.back(), 1 + 2 * kAngleRun);
+inline constexpr AngleRun kAngles4 = ArcTangentRun(kAngles3.back(), 1 + 3 * kAngleRun);
+static_assert(4 * kAngleRun == kTableSteps, "four runs cover the table");
+
+// arctan(k/512) for k >= 1.
+constexpr const Fraction192& TableAngle(std::uint64_t k) {
+    const std::uint64_t run = (k - 1) / kAngleRun;
+    const std::uint64_t at = (k - 1) % kAngleRun;
+    if (run == 0) return kAngles1[at];
+    if (run == 1) return kAngles2[at];
+    if (run == 2) return kAngles3[at];
+    return kAngles4[at];
+}
+
+// value * 2^shift / divisor, rounded to nearest, for either sign of value and shift.
+constexpr std::int64_t ScaledQuotient(SignedWide value, int shift, std::int64_t divisor) {
+    const bool negative = value < 0;
+    const SignedWide magnitude = negative ? -value : value;
+    const SignedWide numerator = shift > 0 ? magnitude << shift : magnitude;
+    const SignedWide denominator = SignedWide{divisor} << (shift < 0 ? -shift : 0);
+    const auto rounded = static_cast<std::int64_t>((numerator + denominator / 2) / denominator);
+    return negative ? -rounded : rounded;
+}
+
+// b_n = (-1)^(n+1) Im((c + i)^n) / n, from the exact powers of k + 512i, each at its
+// scale 2^(q - 9 (n - 2)): Im((k + 512i)^n) * 2^(q - 9 (n - 2) - 9n) / n.
+constexpr std::array<std::int64_t, kSeriesTerms - 2> TableCoefficients(std::int64_t k) {
+    std::array<std::int64_t, kSeriesTerms - 2> b{};
+    const int q = GScale(PointWidth(static_cast<std::uint64_t>(k)));
     SignedWide re = k;
     SignedWide im = kTableSteps;
     for (int n = 2; n <= kSeriesTerms; ++n) {
         const SignedWide nextRe = re * k - im * kTableSteps;
         im = re * kTableSteps + im * k;
         re = nextRe;
-        const int shift = kTableBits * n - kCoefficientScale;
-        // im * 2^61 / (n * 256^n), rounded to nearest.
-        const SignedWide scaled = shift > 0 ? im / (SignedWide{1} << shift) : im * (SignedWide{1} << -shift);
-        const SignedWide magnitude = (scaled < 0 ? -scaled : scaled);
-        const auto value = static_cast<std::int64_t>((magnitude + n / 2) / n);
-        const bool negative = (scaled < 0) != (n % 2 == 0);
-        b[static_cast<std::size_t>(n - 2)] = negative ? -value : value;
+        if (n == 2) continue;
+        const SignedWide signedIm = n % 2 == 0 ? -im : im;
+        b[static_cast<std::size_t>(n - 3)] = ScaledQuotient(signedIm, q - kStepScale * (n - 2) - kTableBits * n, n);
     }
     return b;
 }
 
 constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
     std::array<ArcTangentEntry, kTableSteps + 1> table{};
-    const std::array<Fraction192, kTableSteps + 1> angles = TableArcTangents();
     const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
-    for (std::uint64_t k = 0; k <= kTableSteps; ++k) {
+    for (std::uint64_t k = 1; k <= kTableSteps; ++k) {
         auto& entry = table[k];
-        entry.arcTangent = angles[k].Scaled(128);
-        entry.weight = Fraction192::Quotient(unitSquared, unitSquared + k * k).Scaled(127);
-        if (k == 0) entry.weight = Wide{1} << 127;
-        entry.coefficients = TableCoefficients(static_cast<std::int64_t>(k));
+        entry.arcTangent = TableAngle(k).Scaled(SumScale(PointWidth(k)));
+        const Fraction192 weight = Fraction192::Quotient(unitSquared, unitSquared + k * k);
+        entry.weight = weight.words[0];
+        entry.weightLow = static_cast<std::uint32_t>(weight.words[1] >> 32);
+        const std::array<std::int64_t, kSeriesTerms - 2> b = TableCoefficients(static_cast<std::int64_t>(k));
+        entry.b3 = b[0];
+        entry.b4 = b[1];
+        entry.b5 = b[2];
+        entry.b6 = static_cast<std::int32_t>(b[3]);
+        entry.b7 = static_cast<std::int32_t>(b[4]);
     }
     return table;
 }
 
+// b_6 and b_7 fit their 32 bits: near c = 0, where their scale is largest, b_6 is near
+// -c and b_7 near 1/7.
+constexpr bool ShortCoefficientsFit() {
+    for (std::int64_t k = 1; k <= kTableSteps; ++k) {
+        const std::array<std::int64_t, kSeriesTerms - 2> b = TableCoefficients(k);
+        for (std::size_t n : {3U, 4U})
+            if (b[n] != static_cast<std::int32_t>(b[n])) return false;
+    }
+    return true;
+}
+static_assert(ShortCoefficientsFit(), "b_6 and b_7 must fit 32 bits");
+
+// Entry 0 stays unused: the table serves ratios from 2^-9 on, whose nearest point is at
+// least 1/512.
 inline constexpr std::array<ArcTangentEntry, kTableSteps + 1> kArcTangentTable = MakeArcTangentTable();
 
 // pi/4 scaled by 2^128, the last entry's arctangent.
