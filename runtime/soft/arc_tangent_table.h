@@ -4,9 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
-#include "runtime/soft/fixed_point.h"
 #include "runtime/soft/wide.h"
 
 namespace circle::soft {
@@ -22,7 +22,9 @@ inline constexpr int kSeriesTerms = 7;  // b_1 = 1 and b_2 = -c are not stored; 
 // |g| < c + 2^-10 < 2^(width - 8) leaves it about 62 significant bits for every c. A
 // product with s (scaled by 2^73, see partial_arc_tangent.h) taken as its high word
 // gains nine bits of scale, so b_n is held at 2^(q - 9 (n - 2)).
-constexpr int PointWidth(std::uint64_t k) { return BitWidthOfNonzero(k) - static_cast<int>(k >> kTableBits); }
+constexpr int PointWidth(std::uint64_t k) {
+    return static_cast<int>(std::bit_width(k)) - static_cast<int>(k >> kTableBits);
+}
 constexpr int SumScale(int width) { return 137 - width; }
 constexpr int GScale(int width) { return 71 - width; }
 inline constexpr int kStepScale = 9;

@@ -1,4 +1,5 @@
-// Steps on 64-bit words and 128-bit values for the partial arctangent, written so that
+// Steps on 64-// (a * b) >> 64 for |b| < 2^31 from the top half of a: one 64-bit product, within two
+// units of it.it words and 128-bit values for the partial arctangent, written so that
 // each becomes the one or two instructions it needs: the compilers turn a product or a
 // shift of the 128-bit type into a general one when they cannot see that its operands
 // are short.
@@ -20,6 +21,12 @@ namespace circle::soft {
 #else
     return static_cast<std::int64_t>((SignedWide{a} * b) >> 64);
 #endif
+}
+
+// (a * b) >> 64 for |b| < 2^31 from the top half of a: one 64-bit product, short of the
+// exact high word by less than 2 units.
+[[gnu::always_inline]] inline std::int64_t MultiplyHighByShort(std::int64_t a, std::int64_t b) {
+    return ((a >> 32) * b) >> 32;
 }
 
 struct WordQuotient {
@@ -55,11 +62,5 @@ struct WordQuotient {
         (Low(static_cast<Wide>(x)) >> count) | ((static_cast<std::uint64_t>(high) << 1) << (63 - count));
     return static_cast<SignedWide>(Join(static_cast<std::uint64_t>(high >> count), low));
 }
-
-// The number of significant bits of a nonzero word.
-constexpr int BitWidthOfNonzero(std::uint64_t x) { return 64 - __builtin_clzll(x); }
-
-// The leading zeros of a nonzero word.
-constexpr int LeadingZerosOfNonzero(std::uint64_t x) { return __builtin_clzll(x); }
 
 }  // namespace circle::soft

@@ -28,7 +28,7 @@ struct SignificandQuotient {
 };
 
 // Exact and without division when x is a power of two; otherwise through the reciprocal
-// of x, to within a few units of 2^-126 of the ratio: the reciprocal itself when y is a
+// of x, below the ratio by less than 2^-91 of it: the reciprocal itself when y is a
 // power of two (the pair (1, a) of an arctangent above 1), else its product with y.
 [[gnu::always_inline]] inline SignificandQuotient SignificandRatio(std::uint64_t y, std::uint64_t x) {
     if (x == kExtendedIntegerBit) return {0, Join(y, 0)};
@@ -61,13 +61,30 @@ inline WideValue SmallArcTangent(Wide m, std::int32_t e) {
     return {e + kBias, m - reduction};
 }
 
+// The width of the table point k nearest to t = m * 2^(shift - 10 - 127), t below 1:
+// k lies from 2^(shift - 1) up to 2^shift, so its bit width is shift, or shift + 1 when
+// it reaches 2^shift (but 9 for k = 512). Without a bit scan.
+constexpr int WidthOfNearestPoint(std::uint64_t k, int shift) {
+    return shift + static_cast<int>(k >> shift) - static_cast<int>(k >> kTableBits);
+}
+
+constexpr bool NearestPointWidthsAgree() {
+    for (int shift = 1; shift <= kTableBits; ++shift)
+        for (std::uint64_t k = std::uint64_t{1} << (shift - 1); k <= std::uint64_t{1} << shift; ++k)
+            if (WidthOfNearestPoint(k, shift) != PointWidth(k)) return false;
+    return true;
+}
+static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must be the table point's");
+
 // arctan t for t = m * 2^(e - 127) from 2^-9 up to 1, its magnitude at the scale of the
 // table point's sum, 2^(137 - width), with its top bit at 126 or 127. c = k/512 is the
 // nearest table point, d = t - c with |d| <= 2^-10, s = d w, and
-// arctan t = arctan c + s + s^2 g(s), g(s) = b_2 + b_3 s + ... + b_7 s^5.
+// arctan t = arctan c + s + s^2 g(s), g(s) = b_2 + b_3 s + s^2 (b_4 + b_5 s + s^2 (b_6 + b_7 s)).
 // t * 2^137 = m * 2^(e + 10) is k * 2^128 + d * 2^137: the low 128 bits of the shifted
 // m, taken as signed, are d once their top bit is rounded into k; their high word is d
 // scaled by 2^73, exact for a t with a 64-bit significand.
+// Products whose error may reach 2^-40 of their scale come from short factors (one
+// product of 64 bits, not 128); the others keep every bit.
 // Errors, in units of the result's last place (bounds taken over every table point): the
 // dropped terms from s^8 on, below 2^-15.9 (at k = 1, where b_8 is near -c and b_9 near
 // 1/9; below 2^-20 for c from 1/2 on); g's truncated products and rounded coefficients,
@@ -81,21 +98,22 @@ inline WideValue SmallArcTangent(Wide m, std::int32_t e) {
     const std::uint64_t dHigh = High(scaled);
     const std::uint64_t k = (High(m) >> (64 - shift)) + (dHigh >> 63);
     const ArcTangentEntry& entry = kArcTangentTable[k];
-    const int width = PointWidth(k);
+    const int width = WidthOfNearestPoint(k, shift);
     const auto d = static_cast<std::int64_t>(dHigh);
     // s = d w scaled by 2^137, w = (weight + weightLow 2^-32) 2^-64: the weight is above
-    // 2^63, so 2^64 less as a signed word; d's top half times weightLow is d times it
-    // 2^-32 to within 2^33 units; the low word of d adds its product.
+    // 2^63, so 2^64 less as a signed word; weightLow and the low word of d (a reciprocal's
+    // bits below d's unit) add short products, within 2^33 units.
     const SignedWide s = SignedWide{d} * static_cast<std::int64_t>(entry.weight) + (SignedWide{d} << 64) +
-                         (d >> 32) * std::int64_t{entry.weightLow} + ProductHigh(Low(scaled), entry.weight);
+                         (d >> 32) * std::int64_t{entry.weightLow} + (Low(scaled) >> 32) * (entry.weight >> 32);
     const auto s73 = static_cast<std::int64_t>(High(static_cast<Wide>(s)));
     const std::int64_t s2 = MultiplyHigh(s73, s73);  // s^2 scaled by 2^82
-    const std::int64_t s4 = MultiplyHigh(s2, s2);    // s^4 scaled by 2^100
-    // g in pairs of terms, scaled by 2^q; b_2 = -c = -k/512 at that scale.
+    // g scaled by 2^q; b_2 = -c = -k/512 at that scale. b_6 + b_7 s and its product with
+    // s^2 may be off by two units of their scales, 2^(q - 36) and 2^(q - 18).
     const int q = GScale(width);
     const auto b2 = -static_cast<std::int64_t>(k << (q - kTableBits));
-    const std::int64_t g = b2 + MultiplyHigh(s73, entry.b3) + MultiplyHigh(s2, entry.b4 + MultiplyHigh(s73, entry.b5)) +
-                           MultiplyHigh(s4, entry.b6 + MultiplyHigh(s73, entry.b7));
+    const std::int64_t b67 = entry.b6 + MultiplyHighByShort(s73, entry.b7);
+    const std::int64_t b47 = entry.b4 + MultiplyHigh(s73, entry.b5) + MultiplyHighByShort(s2, b67);
+    const std::int64_t g = b2 + MultiplyHigh(s73, entry.b3) + MultiplyHigh(s2, b47);
     // s^2 g is scaled by 2^(82 + q), the sum by 2^(137 - width): the same shift for all.
     constexpr int kSquareShift = 82 + GScale(0) - SumScale(0);
     const SignedWide squareTerm = (SignedWide{s2} * g) >> kSquareShift;
