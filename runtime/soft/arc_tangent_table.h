@@ -1,6 +1,6 @@
 // The table of the software unit's arctangent, computed when the program is compiled:
 // for c = k/512, k = 0..512, arctan c, w = 1 / (1 + c^2), and the coefficients of the
-// series arctan(c + d) = arctan c + sum over n of b_n(c) * s^n with s = d * w.
+// series arctan(c + d) = arctan c + sum over n of a_n(c) d^n, a_1 = w.
 #pragma once
 
 #include <array>
@@ -13,28 +13,30 @@ namespace circle::soft {
 
 inline constexpr int kTableBits = 9;
 inline constexpr int kTableSteps = 1 << kTableBits;
-inline constexpr int kSeriesTerms = 7;  // b_1 = 1 and b_2 = -c are not stored; b_3 .. b_7 are
+inline constexpr int kSeriesTerms = 7;  // a_1 = w .. a_7; the terms from d^8 on are dropped
 
 // Each point k has a width, its bit width but 9 for k = 512: c lies below 2^(width - 9).
 // The sum for arctan t is kept at a scale of 2^(137 - width), so that its top bit lands
 // at bit 126 or 127 for every t the point serves; the polynomial
-// g(s) = b_2 + b_3 s + ... + b_7 s^5 is kept at 2^q, q = 71 - width, where
+// g(d) = a_2 + a_3 d + ... + a_7 d^5 is kept at 2^q, q = 71 - width, where
 // |g| < c + 2^-10 < 2^(width - 8) leaves it about 62 significant bits for every c. A
-// product with s (scaled by 2^73, see partial_arc_tangent.h) taken as its high word
-// gains nine bits of scale, so b_n is held at 2^(q - 9 (n - 2)).
+// product with d (scaled by 2^73, see partial_arc_tangent.h) taken as its high word
+// gains nine bits of scale, so a_n is held at 2^(q - 9 (n - 2)).
 constexpr int PointWidth(std::uint64_t k) {
     return static_cast<int>(std::bit_width(k)) - static_cast<int>(k >> kTableBits);
 }
 constexpr int SumScale(int width) { return 137 - width; }
 constexpr int GScale(int width) { return 71 - width; }
 inline constexpr int kStepScale = 9;
+inline constexpr int kAngleLowDropped = 32;  // arctan c is kept to 96 bits
 
 struct alignas(64) ArcTangentEntry {
-    Wide arcTangent;          // arctan c, scaled by 2^(137 - width)
-    std::uint64_t weight;     // w scaled by 2^64, truncated: between 2^63 and 2^64 for k >= 1
-    std::int64_t b3, b4, b5;  // scaled by 2^(q - 9), 2^(q - 18), 2^(q - 27)
-    std::uint32_t weightLow;  // the next 32 bits of w (w * 2^96 mod 2^32)
-    std::int32_t b6, b7;      // scaled by 2^(q - 36), 2^(q - 45): short enough for 32 bits
+    std::uint64_t angleHigh;      // arctan c scaled by 2^(137 - width): its high word,
+    std::uint32_t angleLow;       // and the next 32 bits, rounded
+    std::uint32_t weightLow;      // the 32 bits of w after those of weight (w * 2^96 mod 2^32)
+    std::uint64_t weight;         // w scaled by 2^64, truncated: between 2^63 and 2^64 for k >= 1
+    std::int64_t a2, a3, a4, a5;  // scaled by 2^q, 2^(q - 9), 2^(q - 18), 2^(q - 27)
+    std::int32_t a6, a7;          // scaled by 2^(q - 36), 2^(q - 45): short enough for 32 bits
 };
 static_assert(sizeof(ArcTangentEntry) == 64, "one cache line an entry");
 
@@ -146,32 +148,40 @@ constexpr const Fraction192& TableAngle(std::uint64_t k) {
     return kAngles4[at];
 }
 
-// value * 2^shift / divisor, rounded to nearest, for either sign of value and shift.
-constexpr std::int64_t ScaledQuotient(SignedWide value, int shift, std::int64_t divisor) {
+// |value| * 2^shift / (n * divisor^n), rounded to nearest, with the sign of value: a
+// 192-bit numerator divided step by step (the floor of a floor's quotient is the floor
+// of the whole quotient), one bit longer for the rounding.
+constexpr std::int64_t QuotientOfPowers(SignedWide value, int shift, std::uint64_t divisor, int n) {
     const bool negative = value < 0;
-    const SignedWide magnitude = negative ? -value : value;
-    const SignedWide numerator = shift > 0 ? magnitude << shift : magnitude;
-    const SignedWide denominator = SignedWide{divisor} << (shift < 0 ? -shift : 0);
-    const auto rounded = static_cast<std::int64_t>((numerator + denominator / 2) / denominator);
+    const auto magnitude = static_cast<Wide>(negative ? -value : value);
+    Fraction192 numerator;  // its words as a 192-bit integer
+    numerator.words = {0, High(magnitude), Low(magnitude)};
+    const int doubled = shift + 1;
+    numerator = numerator.Times(std::uint64_t{1} << (doubled / 2)).Times(std::uint64_t{1} << (doubled - doubled / 2));
+    for (int i = 0; i < n; ++i) numerator = numerator.Over(divisor);
+    numerator = numerator.Over(static_cast<std::uint64_t>(n));
+    const auto rounded = static_cast<std::int64_t>((numerator.words[2] + 1) >> 1);
     return negative ? -rounded : rounded;
 }
 
-// b_n = (-1)^(n+1) Im((c + i)^n) / n, from the exact powers of k + 512i, each at its
-// scale 2^(q - 9 (n - 2)): Im((k + 512i)^n) * 2^(q - 9 (n - 2) - 9n) / n.
-constexpr std::array<std::int64_t, kSeriesTerms - 2> TableCoefficients(std::int64_t k) {
-    std::array<std::int64_t, kSeriesTerms - 2> b{};
+// a_n = b_n w^n = (-1)^(n+1) Im((c + i)^n) / (n (1 + c^2)^n), the coefficients of the
+// series in d itself, each at its scale 2^(q - 9 (n - 2)): with D = 512^2 + k^2 and the
+// exact powers of k + 512i, Im((k + 512i)^n) * 2^(q + 18) / (n D^n).
+constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int64_t k) {
+    std::array<std::int64_t, kSeriesTerms - 1> a{};
     const int q = GScale(PointWidth(static_cast<std::uint64_t>(k)));
+    const auto unitSquared = static_cast<std::uint64_t>(kTableSteps) * kTableSteps;
+    const std::uint64_t sumOfSquares = unitSquared + static_cast<std::uint64_t>(k * k);
     SignedWide re = k;
     SignedWide im = kTableSteps;
     for (int n = 2; n <= kSeriesTerms; ++n) {
         const SignedWide nextRe = re * k - im * kTableSteps;
         im = re * kTableSteps + im * k;
         re = nextRe;
-        if (n == 2) continue;
         const SignedWide signedIm = n % 2 == 0 ? -im : im;
-        b[static_cast<std::size_t>(n - 3)] = ScaledQuotient(signedIm, q - kStepScale * (n - 2) - kTableBits * n, n);
+        a[static_cast<std::size_t>(n - 2)] = QuotientOfPowers(signedIm, q + 2 * kStepScale, sumOfSquares, n);
     }
-    return b;
+    return a;
 }
 
 constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
@@ -179,31 +189,34 @@ constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
     const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
     for (std::uint64_t k = 1; k <= kTableSteps; ++k) {
         auto& entry = table[k];
-        entry.arcTangent = TableAngle(k).Scaled(SumScale(PointWidth(k)));
+        const Wide angle = TableAngle(k).Scaled(SumScale(PointWidth(k)) - kAngleLowDropped);
+        entry.angleHigh = static_cast<std::uint64_t>(angle >> (64 - kAngleLowDropped));
+        entry.angleLow = static_cast<std::uint32_t>(angle);
         const Fraction192 weight = Fraction192::Quotient(unitSquared, unitSquared + k * k);
         entry.weight = weight.words[0];
         entry.weightLow = static_cast<std::uint32_t>(weight.words[1] >> 32);
-        const std::array<std::int64_t, kSeriesTerms - 2> b = TableCoefficients(static_cast<std::int64_t>(k));
-        entry.b3 = b[0];
-        entry.b4 = b[1];
-        entry.b5 = b[2];
-        entry.b6 = static_cast<std::int32_t>(b[3]);
-        entry.b7 = static_cast<std::int32_t>(b[4]);
+        const std::array<std::int64_t, kSeriesTerms - 1> a = TableCoefficients(static_cast<std::int64_t>(k));
+        entry.a2 = a[0];
+        entry.a3 = a[1];
+        entry.a4 = a[2];
+        entry.a5 = a[3];
+        entry.a6 = static_cast<std::int32_t>(a[4]);
+        entry.a7 = static_cast<std::int32_t>(a[5]);
     }
     return table;
 }
 
-// b_6 and b_7 fit their 32 bits: near c = 0, where their scale is largest, b_6 is near
-// -c and b_7 near 1/7.
+// a_6 and a_7 fit their 32 bits: near c = 0, where their scale is largest, a_6 is near
+// -c and a_7 near 1/7.
 constexpr bool ShortCoefficientsFit() {
     for (std::int64_t k = 1; k <= kTableSteps; ++k) {
-        const std::array<std::int64_t, kSeriesTerms - 2> b = TableCoefficients(k);
-        for (std::size_t n : {3U, 4U})
-            if (b[n] != static_cast<std::int32_t>(b[n])) return false;
+        const std::array<std::int64_t, kSeriesTerms - 1> a = TableCoefficients(k);
+        for (std::size_t n : {4U, 5U})
+            if (a[n] != static_cast<std::int32_t>(a[n])) return false;
     }
     return true;
 }
-static_assert(ShortCoefficientsFit(), "b_6 and b_7 must fit 32 bits");
+static_assert(ShortCoefficientsFit(), "a_6 and a_7 must fit 32 bits");
 
 // Entry 0 stays unused: the table serves ratios from 2^-9 on, whose nearest point is at
 // least 1/512.
@@ -211,6 +224,13 @@ inline constexpr std::array<ArcTangentEntry, kTableSteps + 1> kArcTangentTable =
 
 // pi/4 scaled by 2^128, the last entry's arctangent.
 inline constexpr Wide kQuarterPiFixed = Join(0xC90FDAA22168C234ULL, 0xC4C6628B80DC1CD1ULL);
-static_assert(kArcTangentTable[kTableSteps].arcTangent - kQuarterPiFixed + 1 <= 2, "arctan 1 must be pi/4");
+// arctan c as the sum of an entry's point: 96 bits of 128.
+constexpr Wide EntryAngle(const ArcTangentEntry& entry) {
+    return Join(entry.angleHigh, std::uint64_t{entry.angleLow} << kAngleLowDropped);
+}
+
+inline constexpr Wide kAngleUnit = Wide{1} << kAngleLowDropped;
+static_assert(EntryAngle(kArcTangentTable[kTableSteps]) - kQuarterPiFixed + kAngleUnit / 2 < kAngleUnit,
+              "arctan 1 must be pi/4");
 
 }  // namespace circle::soft

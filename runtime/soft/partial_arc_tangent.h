@@ -78,20 +78,20 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
 
 // arctan t for t = m * 2^(e - 127) from 2^-9 up to 1, its magnitude at the scale of the
 // table point's sum, 2^(137 - width), with its top bit at 126 or 127. c = k/512 is the
-// nearest table point, d = t - c with |d| <= 2^-10, s = d w, and
-// arctan t = arctan c + s + s^2 g(s), g(s) = b_2 + b_3 s + s^2 (b_4 + b_5 s + s^2 (b_6 + b_7 s)).
+// nearest table point, d = t - c with |d| <= 2^-10, and
+// arctan t = arctan c + w d + d^2 g(d), g(d) = a_2 + a_3 d + d^2 (a_4 + a_5 d + d^2 (a_6 + a_7 d)).
 // t * 2^137 = m * 2^(e + 10) is k * 2^128 + d * 2^137: the low 128 bits of the shifted
 // m, taken as signed, are d once their top bit is rounded into k; their high word is d
-// scaled by 2^73, exact for a t with a 64-bit significand.
-// Products whose error may reach 2^-40 of their scale come from short factors (one
-// product of 64 bits, not 128); the others keep every bit.
+// scaled by 2^73, exact for a t with a 64-bit significand, on which the polynomial
+// starts at once. Products whose error may reach 2^-40 of their scale come from short
+// factors (one product of 64 bits, not 128); the others keep every bit.
 // Errors, in units of the result's last place (bounds taken over every table point): the
-// dropped terms from s^8 on, below 2^-15.9 (at k = 1, where b_8 is near -c and b_9 near
+// dropped terms from d^8 on, below 2^-15.9 (at k = 1, where a_8 is near -c and a_9 near
 // 1/9; below 2^-20 for c from 1/2 on); g's truncated products and rounded coefficients,
-// within 3.5 units of 2^-q, times s^2 <= (2^-10 w)^2, below 2^-15.2; s * 2^73 truncated,
-// which moves s^2 by less than 2^-81 and g by less than 2^-73, below 2^-16.8; s itself,
-// the ratio t from a reciprocal and arctan c, below 2^-40. In all below 2^-14.2 of a
-// unit, so that few results are rounded the other way.
+// within 3.5 units of 2^-q, times d^2 <= 2^-20, below 2^-15.2; d * 2^73 truncated (for a
+// ratio from a reciprocal), which moves d^2 by less than 2^-81 and g by less than 2^-73,
+// below 2^-16.8; w d, the ratio from a reciprocal and arctan c, below 2^-30. In all
+// below 2^-14.2 of a unit, so that few results are rounded the other way.
 [[gnu::always_inline]] inline WideValue TableArcTangent(Wide m, std::int32_t e) {
     const int shift = e + 10;  // 1 .. 9
     const Wide scaled = ShiftLeftShort(m, shift);
@@ -100,24 +100,21 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
     const ArcTangentEntry& entry = kArcTangentTable[k];
     const int width = WidthOfNearestPoint(k, shift);
     const auto d = static_cast<std::int64_t>(dHigh);
-    // s = d w scaled by 2^137, w = (weight + weightLow 2^-32) 2^-64: the weight is above
-    // 2^63, so 2^64 less as a signed word; weightLow and the low word of d (a reciprocal's
-    // bits below d's unit) add short products, within 2^33 units.
-    const SignedWide s = SignedWide{d} * static_cast<std::int64_t>(entry.weight) + (SignedWide{d} << 64) +
-                         (d >> 32) * std::int64_t{entry.weightLow} + (Low(scaled) >> 32) * (entry.weight >> 32);
-    const auto s73 = static_cast<std::int64_t>(High(static_cast<Wide>(s)));
-    const std::int64_t s2 = MultiplyHigh(s73, s73);  // s^2 scaled by 2^82
-    // g scaled by 2^q; b_2 = -c = -k/512 at that scale. b_6 + b_7 s and its product with
-    // s^2 may be off by two units of their scales, 2^(q - 36) and 2^(q - 18).
-    const int q = GScale(width);
-    const auto b2 = -static_cast<std::int64_t>(k << (q - kTableBits));
-    const std::int64_t b67 = entry.b6 + MultiplyHighByShort(s73, entry.b7);
-    const std::int64_t b47 = entry.b4 + MultiplyHigh(s73, entry.b5) + MultiplyHighByShort(s2, b67);
-    const std::int64_t g = b2 + MultiplyHigh(s73, entry.b3) + MultiplyHigh(s2, b47);
-    // s^2 g is scaled by 2^(82 + q), the sum by 2^(137 - width): the same shift for all.
+    const std::int64_t d2 = MultiplyHigh(d, d);  // d^2 scaled by 2^82
+    // g scaled by 2^q. a_6 + a_7 d and its product with d^2 may be off by two units of
+    // their scales, 2^(q - 36) and 2^(q - 18).
+    const std::int64_t a67 = entry.a6 + MultiplyHighByShort(d, entry.a7);
+    const std::int64_t a47 = entry.a4 + MultiplyHigh(d, entry.a5) + MultiplyHighByShort(d2, a67);
+    const std::int64_t g = entry.a2 + MultiplyHigh(d, entry.a3) + MultiplyHigh(d2, a47);
+    // d^2 g is scaled by 2^(82 + q), the sum by 2^(137 - width): the same shift for all.
     constexpr int kSquareShift = 82 + GScale(0) - SumScale(0);
-    const SignedWide squareTerm = (SignedWide{s2} * g) >> kSquareShift;
-    const Wide sum = entry.arcTangent + static_cast<Wide>(ShiftRightShort(s, width) + squareTerm);
+    const SignedWide squareTerm = (SignedWide{d2} * g) >> kSquareShift;
+    // w d scaled by 2^137, w = (weight + weightLow 2^-32) 2^-64: the weight is above 2^63,
+    // so 2^64 less as a signed word; weightLow and the low word of d (a reciprocal's bits
+    // below d's unit) add short products, within 2^33 units.
+    const SignedWide linear = SignedWide{d} * static_cast<std::int64_t>(entry.weight) + (SignedWide{d} << 64) +
+                              (d >> 32) * std::int64_t{entry.weightLow} + (Low(scaled) >> 32) * (entry.weight >> 32);
+    const Wide sum = EntryAngle(entry) + static_cast<Wide>(ShiftRightShort(linear, width) + squareTerm);
     return {kBias + 127 - SumScale(width), sum};
 }
 
