@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 
 #include "runtime/soft/wide.h"
 
@@ -136,31 +137,30 @@ inline constexpr AngleRun kAngles1 = ArcTangentRun(Fraction192{}, 1);
 inline constexpr AngleRun kAngles2 = ArcTangentRun(kAngles1.back(), 1 + kAngleRun);
 inline constexpr AngleRun kAngles3 = ArcTangentRun(kAngles2.back(), 1 + 2 * kAngleRun);
 inline constexpr AngleRun kAngles4 = ArcTangentRun(kAngles3.back(), 1 + 3 * kAngleRun);
-static_assert(4 * kAngleRun == kTableSteps, "four runs cover the table");
+inline constexpr const AngleRun* kAngleRuns[] = {&kAngles1, &kAngles2, &kAngles3, &kAngles4};
+static_assert(std::size(kAngleRuns) * kAngleRun == kTableSteps, "the runs cover the table");
 
 // arctan(k/512) for k >= 1.
 constexpr const Fraction192& TableAngle(std::uint64_t k) {
-    const std::uint64_t run = (k - 1) / kAngleRun;
-    const std::uint64_t at = (k - 1) % kAngleRun;
-    if (run == 0) return kAngles1[at];
-    if (run == 1) return kAngles2[at];
-    if (run == 2) return kAngles3[at];
-    return kAngles4[at];
+    return (*kAngleRuns[(k - 1) / kAngleRun])[(k - 1) % kAngleRun];
 }
 
-// |value| * 2^shift / (n * divisor^n), rounded to nearest, with the sign of value: a
-// 192-bit numerator divided step by step (the floor of a floor's quotient is the floor
-// of the whole quotient), one bit longer for the rounding.
+// |value| * 2^shift / (n * divisor^n), rounded to nearest, with the sign of value, for
+// a numerator |value| 2^(shift + 1) below 2^192, a shift of 63 or more and a quotient
+// below 2^63: the numerator held as high * 2^64 + low and divided step by step (the
+// floor of a floor's quotient is the floor of the whole quotient), one bit longer for
+// the rounding.
 constexpr std::int64_t QuotientOfPowers(SignedWide value, int shift, std::uint64_t divisor, int n) {
     const bool negative = value < 0;
-    const auto magnitude = static_cast<Wide>(negative ? -value : value);
-    Fraction192 numerator;  // its words as a 192-bit integer
-    numerator.words = {0, High(magnitude), Low(magnitude)};
-    const int doubled = shift + 1;
-    numerator = numerator.Times(std::uint64_t{1} << (doubled / 2)).Times(std::uint64_t{1} << (doubled - doubled / 2));
-    for (int i = 0; i < n; ++i) numerator = numerator.Over(divisor);
-    numerator = numerator.Over(static_cast<std::uint64_t>(n));
-    const auto rounded = static_cast<std::int64_t>((numerator.words[2] + 1) >> 1);
+    Wide high = static_cast<Wide>(negative ? -value : value) << (shift + 1 - 64);
+    std::uint64_t low = 0;
+    for (int i = 0; i <= n; ++i) {
+        const std::uint64_t by = i < n ? divisor : static_cast<std::uint64_t>(n);
+        const Wide rest = high % by;
+        high /= by;
+        low = static_cast<std::uint64_t>(((rest << 64) | low) / by);
+    }
+    const auto rounded = static_cast<std::int64_t>((low + 1) >> 1);
     return negative ? -rounded : rounded;
 }
 
@@ -184,11 +184,20 @@ constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int6
     return a;
 }
 
-constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
-    std::array<ArcTangentEntry, kTableSteps + 1> table{};
+// The entries of points first .. first + kAngleRun - 1, a constant evaluation of its own
+// like the angles', with a check that a_6 and a_7 fit their 32 bits (near c = 0, where
+// their scale is largest, a_6 is near -c and a_7 near 1/7).
+struct EntryRun {
+    std::array<ArcTangentEntry, kAngleRun> entries{};
+    bool shortCoefficientsFit = true;
+};
+
+constexpr EntryRun MakeEntryRun(std::uint64_t first) {
+    EntryRun run;
     const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
-    for (std::uint64_t k = 1; k <= kTableSteps; ++k) {
-        auto& entry = table[k];
+    for (std::uint64_t i = 0; i < kAngleRun; ++i) {
+        const std::uint64_t k = first + i;
+        auto& entry = run.entries[i];
         const Wide angle = TableAngle(k).Scaled(SumScale(PointWidth(k)) - kAngleLowDropped);
         entry.angleHigh = static_cast<std::uint64_t>(angle >> (64 - kAngleLowDropped));
         entry.angleLow = static_cast<std::uint32_t>(angle);
@@ -202,24 +211,34 @@ constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
         entry.a5 = a[3];
         entry.a6 = static_cast<std::int32_t>(a[4]);
         entry.a7 = static_cast<std::int32_t>(a[5]);
+        run.shortCoefficientsFit = run.shortCoefficientsFit && entry.a6 == a[4] && entry.a7 == a[5];
     }
-    return table;
+    return run;
 }
 
-// a_6 and a_7 fit their 32 bits: near c = 0, where their scale is largest, a_6 is near
-// -c and a_7 near 1/7.
+inline constexpr EntryRun kEntries1 = MakeEntryRun(1);
+inline constexpr EntryRun kEntries2 = MakeEntryRun(1 + kAngleRun);
+inline constexpr EntryRun kEntries3 = MakeEntryRun(1 + 2 * kAngleRun);
+inline constexpr EntryRun kEntries4 = MakeEntryRun(1 + 3 * kAngleRun);
+inline constexpr const EntryRun* kEntryRuns[] = {&kEntries1, &kEntries2, &kEntries3, &kEntries4};
+
 constexpr bool ShortCoefficientsFit() {
-    for (std::int64_t k = 1; k <= kTableSteps; ++k) {
-        const std::array<std::int64_t, kSeriesTerms - 1> a = TableCoefficients(k);
-        for (std::size_t n : {4U, 5U})
-            if (a[n] != static_cast<std::int32_t>(a[n])) return false;
-    }
+    for (const EntryRun* run : kEntryRuns)
+        if (!run->shortCoefficientsFit) return false;
     return true;
 }
 static_assert(ShortCoefficientsFit(), "a_6 and a_7 must fit 32 bits");
 
 // Entry 0 stays unused: the table serves ratios from 2^-9 on, whose nearest point is at
 // least 1/512.
+constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
+    std::array<ArcTangentEntry, kTableSteps + 1> table{};
+    std::size_t k = 1;
+    for (const EntryRun* run : kEntryRuns)
+        for (const ArcTangentEntry& entry : run->entries) table[k++] = entry;
+    return table;
+}
+
 inline constexpr std::array<ArcTangentEntry, kTableSteps + 1> kArcTangentTable = MakeArcTangentTable();
 
 // pi/4 scaled by 2^128, the last entry's arctangent.
