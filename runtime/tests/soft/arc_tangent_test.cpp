@@ -138,13 +138,17 @@ void ExpectNearest(Extended y, Extended x, Extended result) {
 constexpr Extended kOneValue{kExtendedIntegerBit, kBias};
 
 Extended Power(int e) { return {kExtendedIntegerBit, static_cast<std::uint16_t>(kBias + e)}; }
-// k/256 (+ delta units of the last place).
-Extended TablePoint(std::uint64_t k, std::int64_t delta) {
-    Extended v = U::Divide(U::FromInt32(static_cast<std::int32_t>(k)), U::FromInt32(256));
+// A positive normal v moved by delta units of its last place, delta -1, 0 or 1.
+Extended Near(Extended v, std::int64_t delta) {
     if (delta < 0 && v.significand == kExtendedIntegerBit)
         return {~std::uint64_t{0}, static_cast<std::uint16_t>(v.signExponent - 1)};
     v.significand += static_cast<std::uint64_t>(delta);
     return v;
+}
+
+Extended Quotient(std::uint64_t numerator, std::uint64_t denominator) {
+    return U::Divide(U::FromInt32(static_cast<std::int32_t>(numerator)),
+                     U::FromInt32(static_cast<std::int32_t>(denominator)));
 }
 
 struct PairRow {
@@ -174,20 +178,11 @@ std::vector<PairRow> EdgePairs() {
         {"denormal over denormal", {0x123456789ULL, 0}, {0x7123456789ABCDEFULL, 0}},
         {"large operands", {0xFFFFFFFFFFFFFFFEULL, 0x7FFE}, {~std::uint64_t{0}, 0x7FFE}},
     };
-    for (std::uint64_t k : {1U, 2U, 3U, 17U, 100U, 128U, 200U, 255U, 256U}) {
-        for (std::int64_t delta : {-1, 0, 1}) {
-            if (k == 256 && delta >= 0) continue;
-            rows.push_back({"table point", TablePoint(k, delta), kOneValue});
-        }
-        rows.push_back({"between table points",
-                        U::Divide(U::FromInt32(static_cast<std::int32_t>(2 * k - 1)), U::FromInt32(512)), kOneValue});
-    }
+    // The table points k/512 themselves and a unit either side.
+    for (std::uint64_t k : {1U, 2U, 3U, 17U, 100U, 128U, 200U, 256U, 257U, 511U, 512U})
+        for (std::int64_t delta : {-1, 0, 1})
+            if (k < 512 || delta < 0) rows.push_back({"table point", Near(Quotient(k, 512), delta), kOneValue});
     return rows;
-}
-
-Extended Plus(Extended v, std::int64_t units) {
-    v.significand += static_cast<std::uint64_t>(units);
-    return v;
 }
 
 // The ratios where the table path is weakest, as (t, 1) and as (1, a) with a = 1/t
@@ -199,8 +194,7 @@ std::vector<PairRow> TablePathPairs() {
     std::vector<PairRow> rows;
     std::vector<Extended> ratios;
     for (std::uint64_t k : {1U, 2U, 3U, 4U, 7U, 8U, 15U, 16U, 31U, 32U, 63U, 64U, 127U, 128U, 255U, 256U, 383U, 511U}) {
-        const Extended halfway = U::Divide(U::FromInt32(static_cast<std::int32_t>(2 * k + 1)), U::FromInt32(1024));
-        for (std::int64_t units : {-1, 0, 1}) ratios.push_back(Plus(halfway, units));
+        for (std::int64_t delta : {-1, 0, 1}) ratios.push_back(Near(Quotient(2 * k + 1, 1024), delta));
     }
     for (int e = 1; e <= 9; ++e) {
         ratios.push_back(Power(-e));
