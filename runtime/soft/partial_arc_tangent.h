@@ -2,7 +2,6 @@
 // of (x, y), as the unit's fpatan gives it.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "runtime/soft/arc_tangent_table.h"
@@ -14,7 +13,8 @@
 
 namespace circle::soft {
 
-// A positive value magnitude * 2^(exponent - 16383 - 127), magnitude with bit 127 set.
+// A positive value magnitude * 2^(exponent - 16383 - 127), the magnitude's top bit at 127
+// or 126.
 struct WideValue {
     std::int32_t exponent;
     Wide magnitude;
@@ -88,10 +88,10 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
 // Errors, in units of the result's last place (bounds taken over every table point): the
 // dropped terms from d^8 on, below 2^-15.9 (at k = 1, where a_8 is near -c and a_9 near
 // 1/9; below 2^-20 for c from 1/2 on); g's truncated products and rounded coefficients,
-// within 3.5 units of 2^-q, times d^2 <= 2^-20, below 2^-15.2; d * 2^73 truncated (for a
+// within 4 units of 2^-q, times d^2 <= 2^-20, below 2^-15.0; d * 2^73 truncated (for a
 // ratio from a reciprocal), which moves d^2 by less than 2^-81 and g by less than 2^-73,
-// below 2^-16.8; w d, the ratio from a reciprocal and arctan c, below 2^-30. In all
-// below 2^-14.2 of a unit, so that few results are rounded the other way.
+// below 2^-16.8; w d, arctan c and a ratio from a reciprocal (2^-91 of it), below 2^-26.
+// In all below 2^-14.1 of a unit, so that few results are rounded the other way.
 [[gnu::always_inline]] inline WideValue TableArcTangent(Wide m, std::int32_t e) {
     const int shift = e + 10;  // 1 .. 9
     const Wide scaled = ShiftLeftShort(m, shift);

@@ -34,8 +34,9 @@ struct Neighbours {
     std::optional<Extended> nearest;
 };
 
-// The partial arctangent errs by less than 2^-14 of a unit (see partial_arc_tangent.h),
-// so away from halfway it rounds to nearest.
+// Before rounding, the partial arctangent errs by less than 2^-14 of a unit on its table
+// path (see partial_arc_tangent.h) and by less still elsewhere, so away from halfway it
+// rounds to nearest.
 constexpr int kNearestMargin = 12;
 
 int UnbiasedExponentOfUnit(Extended v) {  // v = significand * 2^this
