@@ -164,9 +164,9 @@ constexpr std::int64_t QuotientOfPowers(SignedWide value, int shift, std::uint64
     return negative ? -rounded : rounded;
 }
 
-// a_n = b_n w^n = (-1)^(n+1) Im((c + i)^n) / (n (1 + c^2)^n), the coefficients of the
-// series in d itself, each at its scale 2^(q - 9 (n - 2)): with D = 512^2 + k^2 and the
-// exact powers of k + 512i, Im((k + 512i)^n) * 2^(q + 18) / (n D^n).
+// a_n = (-1)^(n+1) Im((c + i)^n) / (n (1 + c^2)^n), the n-th derivative of arctan at c
+// over n!, each at its scale 2^(q - 9 (n - 2)): with D = 512^2 + k^2 and the exact
+// powers of k + 512i, Im((k + 512i)^n) * 2^(q + 18) / (n D^n) with its sign.
 constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int64_t k) {
     std::array<std::int64_t, kSeriesTerms - 1> a{};
     const int q = GScale(PointWidth(static_cast<std::uint64_t>(k)));

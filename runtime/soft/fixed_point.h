@@ -1,5 +1,4 @@
-// Steps on 64-// (a * b) >> 64 for |b| < 2^31 from the top half of a: one 64-bit product, within two
-// units of it.it words and 128-bit values for the partial arctangent, written so that
+// Steps on 64-bit words and 128-bit values for the partial arctangent, written so that
 // each becomes the one or two instructions it needs: the compilers turn a product or a
 // shift of the 128-bit type into a general one when they cannot see that its operands
 // are short.
@@ -23,8 +22,8 @@ namespace circle::soft {
 #endif
 }
 
-// (a * b) >> 64 for |b| < 2^31 from the top half of a: one 64-bit product, short of the
-// exact high word by less than 2 units.
+// (a * b) >> 64 for |b| < 2^31 from the top half of a: one 64-bit product, within two
+// units of the exact high word.
 [[gnu::always_inline]] inline std::int64_t MultiplyHighByShort(std::int64_t a, std::int64_t b) {
     return ((a >> 32) * b) >> 32;
 }
