@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -22,6 +23,7 @@ constexpr std::size_t kOperandCount = 1024;
 constexpr std::uint64_t kSeed = 20261222;
 // The heaviest n: 17 evaluations of 18749 chords each.
 constexpr char kHeaviestN[] = "18749";
+constexpr Extended kOneBits{kExtendedIntegerBit, kExtendedExponentBias};
 
 // Operands as the solver meets them: Real6-sized significands between 2^-20 and 2^14,
 // each first operand below its second one (as the partial arctangent wants them).
@@ -49,6 +51,33 @@ const Operands& SharedOperands() {
     return operands;
 }
 
+// The ratios t of the solver's partial arctangents, from 2^-9 up to 1 with every binade half
+// as likely as the one above (about evenly spread), and the pairs the arctangent gives
+// for them: (t, 1) for an argument below 1 and (1, 1/t) for one above.
+struct RatioPairs {
+    std::array<Extended, kOperandCount> belowOne;  // t
+    std::array<Extended, kOperandCount> aboveOne;  // 1/t, rounded
+};
+
+RatioPairs MakeRatioPairs() {
+    std::mt19937_64 random(kSeed);
+    RatioPairs pairs{};
+    for (std::size_t i = 0; i < kOperandCount; ++i) {
+        const std::uint64_t bits = random();
+        const int binade = std::countr_zero(bits | (std::uint64_t{1} << 8));  // 0 .. 8
+        const Extended t{random() | kExtendedIntegerBit,
+                         static_cast<std::uint16_t>(kExtendedExponentBias - 1 - binade)};
+        pairs.belowOne[i] = t;
+        pairs.aboveOne[i] = soft::Divide(kOneBits, t);
+    }
+    return pairs;
+}
+
+const RatioPairs& SharedRatioPairs() {
+    static const RatioPairs pairs = MakeRatioPairs();
+    return pairs;
+}
+
 template <class Unit>
 void PrepareUnit() {
 #if CIRCLE_HAVE_X87
@@ -58,12 +87,13 @@ void PrepareUnit() {
 }
 
 template <class Unit, class Operation>
-void RunBinary(benchmark::State& state, Operation operation) {
+void RunOnPairs(benchmark::State& state, const std::array<Extended, kOperandCount>& first,
+                const std::array<Extended, kOperandCount>& second, Operation operation) {
     PrepareUnit<Unit>();
     std::vector<typename Unit::Value> a, b;
     for (std::size_t i = 0; i < kOperandCount; ++i) {
-        a.push_back(Unit::FromBits(SharedOperands().a[i]));
-        b.push_back(Unit::FromBits(SharedOperands().b[i]));
+        a.push_back(Unit::FromBits(first[i]));
+        b.push_back(Unit::FromBits(second[i]));
     }
     for (auto _ : state) {
         for (std::size_t i = 0; i < kOperandCount; ++i) {
@@ -72,6 +102,11 @@ void RunBinary(benchmark::State& state, Operation operation) {
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperandCount));
+}
+
+template <class Unit, class Operation>
+void RunBinary(benchmark::State& state, Operation operation) {
+    RunOnPairs<Unit>(state, SharedOperands().a, SharedOperands().b, operation);
 }
 
 template <class Unit>
@@ -101,6 +136,19 @@ void BM_PartialArcTangentOverOne(benchmark::State& state) {
     RunBinary<Unit>(state, [](auto a, auto) {
         return Unit::PartialArcTangent(a, Unit::FromBits({kExtendedIntegerBit, kExtendedExponentBias + 15}));
     });
+}
+// The solver's pairs, about evenly spread over the table's ratios: (t, 1) for the
+// arctangent of t below 1, and (1, a) for that of a above 1, whose ratio 1/a takes a
+// reciprocal.
+template <class Unit>
+void BM_PartialArcTangentBelowOne(benchmark::State& state) {
+    RunOnPairs<Unit>(state, SharedRatioPairs().belowOne, SharedRatioPairs().belowOne,
+                     [](auto t, auto) { return Unit::PartialArcTangent(t, Unit::FromBits(kOneBits)); });
+}
+template <class Unit>
+void BM_PartialArcTangentOneOver(benchmark::State& state) {
+    RunOnPairs<Unit>(state, SharedRatioPairs().aboveOne, SharedRatioPairs().aboveOne,
+                     [](auto a, auto) { return Unit::PartialArcTangent(Unit::FromBits(kOneBits), a); });
 }
 template <class Unit>
 void BM_StoreReal6(benchmark::State& state) {
@@ -152,6 +200,14 @@ void BM_ChainedPartialArcTangent(benchmark::State& state) {
                                        Unit::FromBits({kExtendedIntegerBit, kExtendedExponentBias}));
     });
 }
+// arctan(1 / 4r): 4r stays above 1, near 1.9, and its reciprocal is taken each time.
+template <class Unit>
+void BM_ChainedPartialArcTangentOneOver(benchmark::State& state) {
+    RunChained<Unit>(state, [](auto r, auto) {
+        const auto four = Unit::FromBits({kExtendedIntegerBit, kExtendedExponentBias + 2});
+        return Unit::PartialArcTangent(Unit::FromBits(kOneBits), Unit::Multiply(r, four));
+    });
+}
 template <class Unit>
 void BM_ChainedStoreAndLoadReal6(benchmark::State& state) {
     RunChained<Unit>(state, [](auto r, auto) { return LoadReal6<Unit>(StoreReal6<Unit>(r, Place{})); });
@@ -173,20 +229,23 @@ void RunWholeProgram(benchmark::State& state, const std::vector<std::string>& en
 void BM_WholeRun_SoftUnit(benchmark::State& state) { RunWholeProgram(state, {"87=N"}); }
 BENCHMARK(BM_WholeRun_SoftUnit)->Unit(benchmark::kMillisecond);
 
-#define CIRCLE_UNIT_BENCHMARKS(Unit)              \
-    BENCHMARK(BM_Add<Unit>);                      \
-    BENCHMARK(BM_Multiply<Unit>);                 \
-    BENCHMARK(BM_Divide<Unit>);                   \
-    BENCHMARK(BM_SquareRoot<Unit>);               \
-    BENCHMARK(BM_PartialArcTangent<Unit>);        \
-    BENCHMARK(BM_PartialArcTangentOverOne<Unit>); \
-    BENCHMARK(BM_StoreReal6<Unit>);               \
-    BENCHMARK(BM_ChainedAdd<Unit>);               \
-    BENCHMARK(BM_ChainedMultiply<Unit>);          \
-    BENCHMARK(BM_ChainedDivide<Unit>);            \
-    BENCHMARK(BM_ChainedDivideByResult<Unit>);    \
-    BENCHMARK(BM_ChainedSquareRoot<Unit>);        \
-    BENCHMARK(BM_ChainedPartialArcTangent<Unit>); \
+#define CIRCLE_UNIT_BENCHMARKS(Unit)                     \
+    BENCHMARK(BM_Add<Unit>);                             \
+    BENCHMARK(BM_Multiply<Unit>);                        \
+    BENCHMARK(BM_Divide<Unit>);                          \
+    BENCHMARK(BM_SquareRoot<Unit>);                      \
+    BENCHMARK(BM_PartialArcTangent<Unit>);               \
+    BENCHMARK(BM_PartialArcTangentOverOne<Unit>);        \
+    BENCHMARK(BM_PartialArcTangentBelowOne<Unit>);       \
+    BENCHMARK(BM_PartialArcTangentOneOver<Unit>);        \
+    BENCHMARK(BM_StoreReal6<Unit>);                      \
+    BENCHMARK(BM_ChainedAdd<Unit>);                      \
+    BENCHMARK(BM_ChainedMultiply<Unit>);                 \
+    BENCHMARK(BM_ChainedDivide<Unit>);                   \
+    BENCHMARK(BM_ChainedDivideByResult<Unit>);           \
+    BENCHMARK(BM_ChainedSquareRoot<Unit>);               \
+    BENCHMARK(BM_ChainedPartialArcTangent<Unit>);        \
+    BENCHMARK(BM_ChainedPartialArcTangentOneOver<Unit>); \
     BENCHMARK(BM_ChainedStoreAndLoadReal6<Unit>)
 
 CIRCLE_UNIT_BENCHMARKS(SoftUnit);

@@ -1,25 +1,45 @@
 // The table of the software unit's arctangent, computed when the program is compiled:
-// for c = k/256, k = 0..256, arctan c, 1 / (1 + c^2), and the coefficients of the series
-// arctan(c + d) = arctan c + sum over n of b_n(c) * s^n with s = d / (1 + c^2).
+// for c = k/512, k = 0..512, arctan c, w = 1 / (1 + c^2), and the coefficients of the
+// series arctan(c + d) = arctan c + sum over n of a_n(c) d^n, a_1 = w.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <iterator>
 
 #include "runtime/soft/wide.h"
 
 namespace circle::soft {
 
-inline constexpr int kTableBits = 8;
+inline constexpr int kTableBits = 9;
 inline constexpr int kTableSteps = 1 << kTableBits;
-inline constexpr int kSeriesTerms = 9;        // b_2 .. b_9 tabulated, b_1 = 1
-inline constexpr int kCoefficientScale = 61;  // b_n as signed 64-bit, scaled by 2^61
+inline constexpr int kSeriesTerms = 7;  // a_1 = w .. a_7; the terms from d^8 on are dropped
 
-struct ArcTangentEntry {
-    Wide arcTangent;                                          // arctan c, scaled by 2^128
-    Wide weight;                                              // 1 / (1 + c^2), scaled by 2^127
-    std::array<std::int64_t, kSeriesTerms - 1> coefficients;  // b_2 .. b_9
+// Each point k has a width, its bit width but 9 for k = 512: c lies below 2^(width - 9).
+// The sum for arctan t is kept at a scale of 2^(137 - width), so that its top bit lands
+// at bit 126 or 127 for every t the point serves; the polynomial
+// g(d) = a_2 + a_3 d + ... + a_7 d^5 is kept at 2^q, q = 71 - width, where
+// |g| < c + 2^-10 < 2^(width - 8) leaves it about 62 significant bits for every c. A
+// product with d (scaled by 2^73, see partial_arc_tangent.h) taken as its high word
+// gains nine bits of scale, so a_n is held at 2^(q - 9 (n - 2)).
+constexpr int PointWidth(std::uint64_t k) {
+    return static_cast<int>(std::bit_width(k)) - static_cast<int>(k >> kTableBits);
+}
+constexpr int SumScale(int width) { return 137 - width; }
+constexpr int GScale(int width) { return 71 - width; }
+inline constexpr int kStepScale = 9;
+inline constexpr int kAngleLowDropped = 32;  // arctan c is kept to 96 bits
+
+struct alignas(64) ArcTangentEntry {
+    std::uint64_t angleHigh;      // arctan c scaled by 2^(137 - width): its high word,
+    std::uint32_t angleLow;       // and the next 32 bits, rounded
+    std::uint32_t weightLow;      // the 32 bits of w after those of weight (w * 2^96 mod 2^32)
+    std::uint64_t weight;         // w scaled by 2^64, truncated: between 2^63 and 2^64 for k >= 1
+    std::int64_t a2, a3, a4, a5;  // scaled by 2^q, 2^(q - 9), 2^(q - 18), 2^(q - 27)
+    std::int32_t a6, a7;          // scaled by 2^(q - 36), 2^(q - 45): short enough for 32 bits
 };
+static_assert(sizeof(ArcTangentEntry) == 64, "one cache line an entry");
 
 // An unsigned fraction of 192 bits (scaled by 2^192), enough for the table's sums.
 struct Fraction192 {
@@ -67,17 +87,22 @@ struct Fraction192 {
         return f;
     }
     constexpr bool IsZero() const { return words[0] == 0 && words[1] == 0 && words[2] == 0; }
-    // The top bits, rounded, as a value scaled by 2^scale (scale <= 128).
+    // The value scaled by 2^scale and rounded, for a scale that keeps it below 2^128.
     constexpr Wide Scaled(int scale) const {
+        const int drop = 192 - scale;  // low bits dropped
         const Wide top = Join(words[0], words[1]);
-        const int drop = 128 - scale;
-        const bool roundBit = drop == 0 ? (words[2] >> 63) != 0 : ((top >> (drop - 1)) & 1) != 0;
-        return (top >> drop) + (roundBit ? 1 : 0);
+        if (drop >= 64) {
+            const int fromTop = drop - 64;
+            const bool roundBit = fromTop == 0 ? (words[2] >> 63) != 0 : ((top >> (fromTop - 1)) & 1) != 0;
+            return (top >> fromTop) + (roundBit ? 1 : 0);
+        }
+        const bool roundBit = ((words[2] >> (drop - 1)) & 1) != 0;
+        return ((top << (64 - drop)) | (words[2] >> drop)) + (roundBit ? 1 : 0);
     }
 };
 
 // Euler's series: arctan(p/q) = sum over n >= 0 of (2^2n (n!)^2 / (2n+1)!) p q / (p^2 + q^2)
-// (p^2 / (p^2 + q^2))^n, here for p/q at most 1/256, so that a dozen terms reach 2^-192.
+// (p^2 / (p^2 + q^2))^n, here for p/q at most 1/512, so that a dozen terms reach 2^-192.
 constexpr Fraction192 EulerArcTangent(std::uint64_t p, std::uint64_t q) {
     const std::uint64_t denominator = p * p + q * q;
     Fraction192 term = Fraction192::Quotient(p * q, denominator);
@@ -89,47 +114,128 @@ constexpr Fraction192 EulerArcTangent(std::uint64_t p, std::uint64_t q) {
     return sum;
 }
 
-// arctan(k/256) = arctan((k-1)/256) + arctan(256 / (65536 + k (k-1))), the difference
-// of neighbouring table points as one small arctangent.
-constexpr std::array<Fraction192, kTableSteps + 1> TableArcTangents() {
-    std::array<Fraction192, kTableSteps + 1> angles{};
-    for (std::uint64_t k = 1; k <= kTableSteps; ++k)
-        angles[k] =
-            angles[k - 1].Plus(EulerArcTangent(kTableSteps, std::uint64_t{kTableSteps} * kTableSteps + k * (k - 1)));
+// arctan(k/512) = arctan((k-1)/512) + arctan(512 / (512^2 + k (k-1))), the difference
+// of neighbouring table points as one small arctangent. The sum runs in pieces of
+// kAngleRun points, each a constant evaluation of its own (within a compiler's budget
+// for one).
+inline constexpr std::uint64_t kAngleRun = 128;
+using AngleRun = std::array<Fraction192, kAngleRun>;
+
+// arctan(k/512) for k = first .. first + kAngleRun - 1, from arctan((first - 1)/512).
+constexpr AngleRun ArcTangentRun(const Fraction192& before, std::uint64_t first) {
+    AngleRun angles{};
+    Fraction192 angle = before;
+    for (std::uint64_t i = 0; i < kAngleRun; ++i) {
+        const std::uint64_t k = first + i;
+        angle = angle.Plus(EulerArcTangent(kTableSteps, std::uint64_t{kTableSteps} * kTableSteps + k * (k - 1)));
+        angles[i] = angle;
+    }
     return angles;
 }
 
-// b_n = (-1)^(n+1) Im((c + i)^n) / n, from the exact powers of k + 256i.
+inline constexpr AngleRun kAngles1 = ArcTangentRun(Fraction192{}, 1);
+inline constexpr AngleRun kAngles2 = ArcTangentRun(kAngles1.back(), 1 + kAngleRun);
+inline constexpr AngleRun kAngles3 = ArcTangentRun(kAngles2.back(), 1 + 2 * kAngleRun);
+inline constexpr AngleRun kAngles4 = ArcTangentRun(kAngles3.back(), 1 + 3 * kAngleRun);
+inline constexpr const AngleRun* kAngleRuns[] = {&kAngles1, &kAngles2, &kAngles3, &kAngles4};
+static_assert(std::size(kAngleRuns) * kAngleRun == kTableSteps, "the runs cover the table");
+
+// arctan(k/512) for k >= 1.
+constexpr const Fraction192& TableAngle(std::uint64_t k) {
+    return (*kAngleRuns[(k - 1) / kAngleRun])[(k - 1) % kAngleRun];
+}
+
+// |value| * 2^shift / (n * divisor^n), rounded to nearest, with the sign of value, for
+// a numerator |value| 2^(shift + 1) below 2^192, a shift of 63 or more and a quotient
+// below 2^63: the numerator held as high * 2^64 + low and divided step by step (the
+// floor of a floor's quotient is the floor of the whole quotient), one bit longer for
+// the rounding.
+constexpr std::int64_t QuotientOfPowers(SignedWide value, int shift, std::uint64_t divisor, int n) {
+    const bool negative = value < 0;
+    Wide high = static_cast<Wide>(negative ? -value : value) << (shift + 1 - 64);
+    std::uint64_t low = 0;
+    for (int i = 0; i <= n; ++i) {
+        const std::uint64_t by = i < n ? divisor : static_cast<std::uint64_t>(n);
+        const Wide rest = high % by;
+        high /= by;
+        low = static_cast<std::uint64_t>(((rest << 64) | low) / by);
+    }
+    const auto rounded = static_cast<std::int64_t>((low + 1) >> 1);
+    return negative ? -rounded : rounded;
+}
+
+// a_n = (-1)^(n+1) Im((c + i)^n) / (n (1 + c^2)^n), the n-th derivative of arctan at c
+// over n!, each at its scale 2^(q - 9 (n - 2)): with D = 512^2 + k^2 and the exact
+// powers of k + 512i, Im((k + 512i)^n) * 2^(q + 18) / (n D^n) with its sign.
 constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int64_t k) {
-    std::array<std::int64_t, kSeriesTerms - 1> b{};
+    std::array<std::int64_t, kSeriesTerms - 1> a{};
+    const int q = GScale(PointWidth(static_cast<std::uint64_t>(k)));
+    const auto unitSquared = static_cast<std::uint64_t>(kTableSteps) * kTableSteps;
+    const std::uint64_t sumOfSquares = unitSquared + static_cast<std::uint64_t>(k * k);
     SignedWide re = k;
     SignedWide im = kTableSteps;
     for (int n = 2; n <= kSeriesTerms; ++n) {
         const SignedWide nextRe = re * k - im * kTableSteps;
         im = re * kTableSteps + im * k;
         re = nextRe;
-        const int shift = kTableBits * n - kCoefficientScale;
-        // im * 2^61 / (n * 256^n), rounded to nearest.
-        const SignedWide scaled = shift > 0 ? im / (SignedWide{1} << shift) : im * (SignedWide{1} << -shift);
-        const SignedWide magnitude = (scaled < 0 ? -scaled : scaled);
-        const auto value = static_cast<std::int64_t>((magnitude + n / 2) / n);
-        const bool negative = (scaled < 0) != (n % 2 == 0);
-        b[static_cast<std::size_t>(n - 2)] = negative ? -value : value;
+        const SignedWide signedIm = n % 2 == 0 ? -im : im;
+        a[static_cast<std::size_t>(n - 2)] = QuotientOfPowers(signedIm, q + 2 * kStepScale, sumOfSquares, n);
     }
-    return b;
+    return a;
 }
 
+// The entries of points first .. first + kAngleRun - 1, a constant evaluation of its own
+// like the angles', with a check that a_6 and a_7 fit their 32 bits (near c = 0, where
+// their scale is largest, a_6 is near -c and a_7 near 1/7).
+struct EntryRun {
+    std::array<ArcTangentEntry, kAngleRun> entries{};
+    bool shortCoefficientsFit = true;
+};
+
+constexpr EntryRun MakeEntryRun(std::uint64_t first) {
+    EntryRun run;
+    const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
+    for (std::uint64_t i = 0; i < kAngleRun; ++i) {
+        const std::uint64_t k = first + i;
+        auto& entry = run.entries[i];
+        const Wide angle = TableAngle(k).Scaled(SumScale(PointWidth(k)) - kAngleLowDropped);
+        entry.angleHigh = static_cast<std::uint64_t>(angle >> (64 - kAngleLowDropped));
+        entry.angleLow = static_cast<std::uint32_t>(angle);
+        const Fraction192 weight = Fraction192::Quotient(unitSquared, unitSquared + k * k);
+        entry.weight = weight.words[0];
+        entry.weightLow = static_cast<std::uint32_t>(weight.words[1] >> 32);
+        const std::array<std::int64_t, kSeriesTerms - 1> a = TableCoefficients(static_cast<std::int64_t>(k));
+        entry.a2 = a[0];
+        entry.a3 = a[1];
+        entry.a4 = a[2];
+        entry.a5 = a[3];
+        entry.a6 = static_cast<std::int32_t>(a[4]);
+        entry.a7 = static_cast<std::int32_t>(a[5]);
+        run.shortCoefficientsFit = run.shortCoefficientsFit && entry.a6 == a[4] && entry.a7 == a[5];
+    }
+    return run;
+}
+
+inline constexpr EntryRun kEntries1 = MakeEntryRun(1);
+inline constexpr EntryRun kEntries2 = MakeEntryRun(1 + kAngleRun);
+inline constexpr EntryRun kEntries3 = MakeEntryRun(1 + 2 * kAngleRun);
+inline constexpr EntryRun kEntries4 = MakeEntryRun(1 + 3 * kAngleRun);
+inline constexpr const EntryRun* kEntryRuns[] = {&kEntries1, &kEntries2, &kEntries3, &kEntries4};
+
+constexpr bool ShortCoefficientsFit() {
+    for (const EntryRun* run : kEntryRuns)
+        if (!run->shortCoefficientsFit) return false;
+    return true;
+}
+static_assert(ShortCoefficientsFit(), "a_6 and a_7 must fit 32 bits");
+
+// Entry 0 stays unused: the table serves ratios from 2^-9 on, whose nearest point is at
+// least 1/512.
 constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
     std::array<ArcTangentEntry, kTableSteps + 1> table{};
-    const std::array<Fraction192, kTableSteps + 1> angles = TableArcTangents();
-    const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
-    for (std::uint64_t k = 0; k <= kTableSteps; ++k) {
-        auto& entry = table[k];
-        entry.arcTangent = angles[k].Scaled(128);
-        entry.weight = Fraction192::Quotient(unitSquared, unitSquared + k * k).Scaled(127);
-        if (k == 0) entry.weight = Wide{1} << 127;
-        entry.coefficients = TableCoefficients(static_cast<std::int64_t>(k));
-    }
+    std::size_t k = 1;
+    for (const EntryRun* run : kEntryRuns)
+        for (const ArcTangentEntry& entry : run->entries) table[k++] = entry;
     return table;
 }
 
@@ -137,6 +243,13 @@ inline constexpr std::array<ArcTangentEntry, kTableSteps + 1> kArcTangentTable =
 
 // pi/4 scaled by 2^128, the last entry's arctangent.
 inline constexpr Wide kQuarterPiFixed = Join(0xC90FDAA22168C234ULL, 0xC4C6628B80DC1CD1ULL);
-static_assert(kArcTangentTable[kTableSteps].arcTangent - kQuarterPiFixed + 1 <= 2, "arctan 1 must be pi/4");
+// arctan c as the sum of an entry's point: 96 bits of 128.
+constexpr Wide EntryAngle(const ArcTangentEntry& entry) {
+    return Join(entry.angleHigh, std::uint64_t{entry.angleLow} << kAngleLowDropped);
+}
+
+inline constexpr Wide kAngleUnit = Wide{1} << kAngleLowDropped;
+static_assert(EntryAngle(kArcTangentTable[kTableSteps]) - kQuarterPiFixed + kAngleUnit / 2 < kAngleUnit,
+              "arctan 1 must be pi/4");
 
 }  // namespace circle::soft

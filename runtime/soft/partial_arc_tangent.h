@@ -5,34 +5,38 @@
 #include <cstdint>
 
 #include "runtime/soft/arc_tangent_table.h"
+#include "runtime/soft/fixed_point.h"
 #include "runtime/soft/operands.h"
+#include "runtime/soft/reciprocal.h"
 #include "runtime/soft/round_pack.h"
 #include "runtime/soft/wide.h"
 
 namespace circle::soft {
 
-// A positive value magnitude * 2^(exponent - 16383 - 127), magnitude with bit 127 set.
+// A positive value magnitude * 2^(exponent - 16383 - 127), the magnitude's top bit at 127
+// or 126.
 struct WideValue {
     std::int32_t exponent;
     Wide magnitude;
 };
 
-// y / x of significands as values, scaled by 2^126, truncated: exact and without
-// division when x is a power of two; otherwise a 64-bit quotient and, for the low word,
-// the remainder over x. When y is a power of two (the pair (1, a) of an arctangent above
-// 1) the high word is 2^125 / x, a reciprocal, and the low word is the remainder times
-// it, good to two units of 2^-128.
-inline Wide SignificandRatio(std::uint64_t y, std::uint64_t x) {
-    if (x == kExtendedIntegerBit) return Wide{y} << 63;
-    const Wide first = Join(y >> 2, y << 62);
-    const auto high = static_cast<std::uint64_t>(first / x);
-    const std::uint64_t remainder = Low(first) - high * x;
-    if (y == kExtendedIntegerBit) {
-        const Wide low = Product(remainder, high) >> 61;
-        return Join(high, High(low) != 0 ? ~std::uint64_t{0} : Low(low));
-    }
-    const auto low = static_cast<std::uint64_t>(Join(remainder, 0) / x);
-    return Join(high, low);
+// A ratio of significands y / x, between 1/2 and 2, as magnitude * 2^(shift - 127) with
+// bit 127 of the magnitude set.
+struct SignificandQuotient {
+    std::int32_t shift;  // 0 or -1
+    Wide magnitude;
+};
+
+// Exact and without division when x is a power of two; otherwise through the reciprocal
+// of x, below the ratio by less than 2^-91 of it: the reciprocal itself when y is a
+// power of two (the pair (1, a) of an arctangent above 1), else its product with y.
+[[gnu::always_inline]] inline SignificandQuotient SignificandRatio(std::uint64_t y, std::uint64_t x) {
+    if (x == kExtendedIntegerBit) return {0, Join(y, 0)};
+    const Wide reciprocal = Reciprocal(x);  // 2^191 / x
+    if (y == kExtendedIntegerBit) return {-1, reciprocal};
+    const Wide top = Product(y, High(reciprocal)) + ProductHigh(y, Low(reciprocal));  // y 2^127 / x
+    if ((High(top) >> 63) != 0) return {0, top};
+    return {-1, top << 1};
 }
 
 inline constexpr std::int32_t kSmallRatioExponent = -9;         // below 2^-9 the series in t alone
@@ -57,41 +61,61 @@ inline WideValue SmallArcTangent(Wide m, std::int32_t e) {
     return {e + kBias, m - reduction};
 }
 
-// (x * y) >> 72 of a value scaled by 2^72 and one scaled by 2^61 (or 2^72): the
-// steps of the series' polynomial.
-[[gnu::always_inline]] inline std::int64_t Scaled72(std::int64_t x, std::int64_t y) {
-    return static_cast<std::int64_t>((SignedWide{x} * y) >> 72);
+// The width of the table point k nearest to t = m * 2^(shift - 10 - 127), t below 1:
+// k lies from 2^(shift - 1) up to 2^shift, so its bit width is shift, or shift + 1 when
+// it reaches 2^shift (but 9 for k = 512). Without a bit scan.
+constexpr int WidthOfNearestPoint(std::uint64_t k, int shift) {
+    return shift + static_cast<int>(k >> shift) - static_cast<int>(k >> kTableBits);
 }
 
-// arctan t, scaled by 2^128, for t = m * 2^(e - 127) from 2^-9 up to 1: c = k/256 is the
-// nearest table point, d = t - c, s = d / (1 + c^2), and arctan t = arctan c + s + s^2 g(s),
-// g(s) = b_2 + b_3 s + ... + b_9 s^7 in pairs of terms (few multiplications in a row);
-// |s| < 2^-9 leaves the terms from s^10 on below 2^-80. Signs are masks, not branches.
-[[gnu::always_inline]] inline Wide TableArcTangentFixed(Wide m, std::int32_t e) {
-    const Wide t = m >> -e;  // scaled by 2^127
-    const auto k = static_cast<std::size_t>(((t >> 118) + 1) >> 1);
+constexpr bool NearestPointWidthsAgree() {
+    for (int shift = 1; shift <= kTableBits; ++shift)
+        for (std::uint64_t k = std::uint64_t{1} << (shift - 1); k <= std::uint64_t{1} << shift; ++k)
+            if (WidthOfNearestPoint(k, shift) != PointWidth(k)) return false;
+    return true;
+}
+static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must be the table point's");
+
+// arctan t for t = m * 2^(e - 127) from 2^-9 up to 1, its magnitude at the scale of the
+// table point's sum, 2^(137 - width), with its top bit at 126 or 127. c = k/512 is the
+// nearest table point, d = t - c with |d| <= 2^-10, and
+// arctan t = arctan c + w d + d^2 g(d), g(d) = a_2 + a_3 d + d^2 (a_4 + a_5 d + d^2 (a_6 + a_7 d)).
+// t * 2^137 = m * 2^(e + 10) is k * 2^128 + d * 2^137: the low 128 bits of the shifted
+// m, taken as signed, are d once their top bit is rounded into k; their high word is d
+// scaled by 2^73, exact for a t with a 64-bit significand, on which the polynomial
+// starts at once. Products whose error may reach 2^-40 of their scale come from short
+// factors (one product of 64 bits, not 128); the others keep every bit.
+// Errors, in units of the result's last place (bounds taken over every table point): the
+// dropped terms from d^8 on, below 2^-15.9 (at k = 1, where a_8 is near -c and a_9 near
+// 1/9; below 2^-20 for c from 1/2 on); g's truncated products and rounded coefficients,
+// within 4 units of 2^-q, times d^2 <= 2^-20, below 2^-15.0; d * 2^73 truncated (for a
+// ratio from a reciprocal), which moves d^2 by less than 2^-81 and g by less than 2^-73,
+// below 2^-16.8; w d, arctan c and a ratio from a reciprocal (2^-91 of it), below 2^-26.
+// In all below 2^-14.1 of a unit, so that few results are rounded the other way.
+[[gnu::always_inline]] inline WideValue TableArcTangent(Wide m, std::int32_t e) {
+    const int shift = e + 10;  // 1 .. 9
+    const Wide scaled = ShiftLeftShort(m, shift);
+    const std::uint64_t dHigh = High(scaled);
+    const std::uint64_t k = (High(m) >> (64 - shift)) + (dHigh >> 63);
     const ArcTangentEntry& entry = kArcTangentTable[k];
-    const auto d = static_cast<SignedWide>(t - (Wide{k} << 119));
-    const SignedWide negative = d >> 127;  // all ones when t < c
-    const auto magnitude = static_cast<Wide>((d ^ negative) - negative);
-    const std::uint64_t dHigh = High(magnitude);
-    const std::uint64_t dLow = Low(magnitude);
-    const std::uint64_t wHigh = High(entry.weight);
-    const std::uint64_t wLow = Low(entry.weight);
-    // |s| scaled by 2^128, and s scaled by 2^72.
-    const Wide s = (Product(dHigh, wHigh) << 2) + ((Product(dHigh, wLow) + Product(dLow, wHigh)) >> 62);
-    const auto mask = static_cast<std::int64_t>(negative);
-    const std::int64_t s72 = (static_cast<std::int64_t>(s >> 56) ^ mask) - mask;
-    const std::int64_t s2 = Scaled72(s72, s72);
-    const std::int64_t s4 = Scaled72(s2, s2);
-    const auto& b = entry.coefficients;
-    const std::int64_t low = b[0] + Scaled72(s72, b[1]) + Scaled72(s2, b[2] + Scaled72(s72, b[3]));
-    const std::int64_t high = b[4] + Scaled72(s72, b[5]) + Scaled72(s2, b[6] + Scaled72(s72, b[7]));
-    const std::int64_t g = low + Scaled72(s4, high);
-    const auto sg = static_cast<std::int64_t>((SignedWide{s72} * g) >> 61);
-    const SignedWide squareTerm = (SignedWide{s72} * sg) >> 16;
-    const SignedWide linear = (static_cast<SignedWide>(s) ^ negative) - negative;
-    return entry.arcTangent + static_cast<Wide>(linear + squareTerm);
+    const int width = WidthOfNearestPoint(k, shift);
+    const auto d = static_cast<std::int64_t>(dHigh);
+    const std::int64_t d2 = MultiplyHigh(d, d);  // d^2 scaled by 2^82
+    // g scaled by 2^q. a_6 + a_7 d and its product with d^2 may be off by two units of
+    // their scales, 2^(q - 36) and 2^(q - 18).
+    const std::int64_t a67 = entry.a6 + MultiplyHighByShort(d, entry.a7);
+    const std::int64_t a47 = entry.a4 + MultiplyHigh(d, entry.a5) + MultiplyHighByShort(d2, a67);
+    const std::int64_t g = entry.a2 + MultiplyHigh(d, entry.a3) + MultiplyHigh(d2, a47);
+    // d^2 g is scaled by 2^(82 + q), the sum by 2^(137 - width): the same shift for all.
+    constexpr int kSquareShift = 82 + GScale(0) - SumScale(0);
+    const SignedWide squareTerm = (SignedWide{d2} * g) >> kSquareShift;
+    // w d scaled by 2^137, w = (weight + weightLow 2^-32) 2^-64: the weight is above 2^63,
+    // so 2^64 less as a signed word; weightLow and the low word of d (a reciprocal's bits
+    // below d's unit) add short products, within 2^33 units.
+    const SignedWide linear = SignedWide{d} * static_cast<std::int64_t>(entry.weight) + (SignedWide{d} << 64) +
+                              (d >> 32) * std::int64_t{entry.weightLow} + (Low(scaled) >> 32) * (entry.weight >> 32);
+    const Wide sum = EntryAngle(entry) + static_cast<Wide>(ShiftRightShort(linear, width) + squareTerm);
+    return {kBias + 127 - SumScale(width), sum};
 }
 
 // pi scaled by 2^126 is pi/4 scaled by 2^128.
@@ -101,28 +125,49 @@ inline constexpr std::int32_t kFixed128Exponent = kBias - 1;  // of a value scal
 
 inline Extended PackFixed126(bool sign, Wide value) { return NormalizeRoundPack(sign, kFixed126Exponent, value); }
 
+// arctan t, rounded, for a ratio t = magnitude * 2^(e - 127) below 1 with
+// e = exponentDifference + ratio.shift: the series in t alone below 2^-9, the table above.
+[[gnu::always_inline]] inline Extended FirstOctantAngle(bool sign, SignificandQuotient ratio,
+                                                        std::int32_t exponentDifference) {
+    const std::int32_t e = exponentDifference + ratio.shift;
+    if (e < kSmallRatioExponent) {
+        const WideValue angle = SmallArcTangent(ratio.magnitude, e);
+        return NormalizeRoundPack(sign, angle.exponent, angle.magnitude);
+    }
+    const WideValue angle = TableArcTangent(ratio.magnitude, e);
+    return NormalizeOneRoundPack(sign, angle.exponent, angle.magnitude);
+}
+
+// The angle of (x, y) for 0 < |y| < x, between -pi/4 and pi/4. The solver's pairs, (t, 1)
+// and (1, a), take paths of their own: the ratio exact, or a reciprocal.
+[[gnu::always_inline]] inline Extended FirstOctant(Unpacked y, Unpacked x) {
+    const std::int32_t difference = y.exponent - x.exponent;
+    if (x.significand == kExtendedIntegerBit)
+        return FirstOctantAngle(y.sign, SignificandRatio(y.significand, kExtendedIntegerBit), difference);
+    if (y.significand == kExtendedIntegerBit)
+        return FirstOctantAngle(y.sign, SignificandRatio(kExtendedIntegerBit, x.significand), difference);
+    return FirstOctantAngle(y.sign, SignificandRatio(y.significand, x.significand), difference);
+}
+
 // The angle of (x, y) for finite nonzero operands. The smaller magnitude over the larger
 // gives t <= 1 and a base angle; the octant of (x, y) places it.
 [[gnu::always_inline]] inline Extended ArcTangentUnpacked(Unpacked y, Unpacked x) {
     const bool steep = y.exponent != x.exponent ? y.exponent > x.exponent : y.significand > x.significand;
     const bool diagonal = y.exponent == x.exponent && y.significand == x.significand;
+    if (!steep && !diagonal && !x.sign) [[likely]]
+        return FirstOctant(y, x);
+    // The other octants and the diagonals: a base angle in the first octant, placed.
     const Unpacked small = steep ? x : y;
     const Unpacked large = steep ? y : x;
-    Wide base = kQuarterPiFixed;  // scaled by 2^128, unless the ratio is small
+    Wide base = kQuarterPiFixed;  // scaled by 2^128
     if (!diagonal) {
-        const Wide ratio = SignificandRatio(small.significand, large.significand);
-        const int shift = LeadingZeros(ratio);
-        const std::int32_t e = small.exponent - large.exponent + 1 - shift;
-        const Wide m = ratio << shift;
-        if (e < kSmallRatioExponent) {
-            const WideValue angle = SmallArcTangent(m, e);
-            if (!steep && !x.sign) return NormalizeRoundPack(y.sign, angle.exponent, angle.magnitude);
-            base = ShiftRightJam(angle.magnitude, kFixed128Exponent - angle.exponent);
-        } else {
-            base = TableArcTangentFixed(m, e);
-        }
+        const SignificandQuotient ratio = SignificandRatio(small.significand, large.significand);
+        const std::int32_t e = small.exponent - large.exponent + ratio.shift;
+        const WideValue angle =
+            e < kSmallRatioExponent ? SmallArcTangent(ratio.magnitude, e) : TableArcTangent(ratio.magnitude, e);
+        base = ShiftRightJam(angle.magnitude, kFixed128Exponent - angle.exponent);
     }
-    if (!steep && !x.sign) return NormalizeRoundPack(y.sign, kFixed128Exponent, base);
+    if (!steep && !x.sign) return NormalizeOneRoundPack(y.sign, kFixed128Exponent, base);  // y = x
     const Wide base126 = ShiftRightJam(base, 2);
     if (!steep) return PackFixed126(y.sign, kPiFixed126 - base126);
     const Wide halfPi = kPiFixed126 >> 1;

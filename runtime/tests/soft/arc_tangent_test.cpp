@@ -29,7 +29,15 @@ struct Neighbours {
     Extended down;
     Extended up;
     std::optional<Extended> other;
+    // The one nearer the exact value, when that lies farther than 2^-kNearestMargin of a
+    // unit from halfway between them.
+    std::optional<Extended> nearest;
 };
+
+// Before rounding, the partial arctangent errs by less than 2^-14 of a unit on its table
+// path (see partial_arc_tangent.h) and by less still elsewhere, so away from halfway it
+// rounds to nearest.
+constexpr int kNearestMargin = 12;
 
 int UnbiasedExponentOfUnit(Extended v) {  // v = significand * 2^this
     return (ExponentField(v) == 0 ? 1 : ExponentField(v)) - kBias - 63;
@@ -93,9 +101,13 @@ Neighbours ReferenceArcTangent(Extended y, Extended x) {
     // Within the series' error of a grid point, the exact value may lie on either side
     // of it: its other neighbour is allowed as well.
     constexpr int kMargin = 16;
-    Neighbours n{FromGrid(down, ulpExponent), Next(down, ulpExponent), std::nullopt};
+    Neighbours n{FromGrid(down, ulpExponent), Next(down, ulpExponent), std::nullopt, std::nullopt};
     if (rest.BitLength() <= kMargin) n.other = Previous(down, ulpExponent);
     if ((BigNumber(1).ShiftedLeft(dropped) - rest).BitLength() <= kMargin) n.other = Next(down + 1, ulpExponent);
+    const BigNumber half = BigNumber(1).ShiftedLeft(dropped - 1);
+    const bool belowHalf = rest < half;
+    const BigNumber offHalfway = belowHalf ? half - rest : rest - half;
+    if (offHalfway.BitLength() > dropped - kNearestMargin) n.nearest = belowHalf ? n.down : n.up;
     return n;
 }
 
@@ -105,23 +117,39 @@ std::string Show(Extended v) {
     return text;
 }
 
-void ExpectBetweenNeighbours(Extended y, Extended x, Extended result) {
-    const Neighbours n = ReferenceArcTangent(y, x);
+void ExpectAmongNeighbours(const Neighbours& n, Extended y, Extended x, Extended result) {
     EXPECT_TRUE(result == n.down || result == n.up || (n.other && result == *n.other))
         << "arctan(" << Show(y) << " / " << Show(x) << ") = " << Show(result) << ", not " << Show(n.down) << " or "
         << Show(n.up);
 }
 
+void ExpectBetweenNeighbours(Extended y, Extended x, Extended result) {
+    ExpectAmongNeighbours(ReferenceArcTangent(y, x), y, x, result);
+}
+
+// Between the neighbours, and the nearer one away from halfway.
+void ExpectNearest(Extended y, Extended x, Extended result) {
+    const Neighbours n = ReferenceArcTangent(y, x);
+    if (n.nearest)
+        EXPECT_EQ(Show(result), Show(*n.nearest)) << "arctan(" << Show(y) << " / " << Show(x) << ")";
+    else
+        ExpectAmongNeighbours(n, y, x, result);
+}
+
 constexpr Extended kOneValue{kExtendedIntegerBit, kBias};
 
 Extended Power(int e) { return {kExtendedIntegerBit, static_cast<std::uint16_t>(kBias + e)}; }
-// k/256 (+ delta units of the last place).
-Extended TablePoint(std::uint64_t k, std::int64_t delta) {
-    Extended v = U::Divide(U::FromInt32(static_cast<std::int32_t>(k)), U::FromInt32(256));
+// A positive normal v moved by delta units of its last place, delta -1, 0 or 1.
+Extended Near(Extended v, std::int64_t delta) {
     if (delta < 0 && v.significand == kExtendedIntegerBit)
         return {~std::uint64_t{0}, static_cast<std::uint16_t>(v.signExponent - 1)};
     v.significand += static_cast<std::uint64_t>(delta);
     return v;
+}
+
+Extended Quotient(std::uint64_t numerator, std::uint64_t denominator) {
+    return U::Divide(U::FromInt32(static_cast<std::int32_t>(numerator)),
+                     U::FromInt32(static_cast<std::int32_t>(denominator)));
 }
 
 struct PairRow {
@@ -151,23 +179,56 @@ std::vector<PairRow> EdgePairs() {
         {"denormal over denormal", {0x123456789ULL, 0}, {0x7123456789ABCDEFULL, 0}},
         {"large operands", {0xFFFFFFFFFFFFFFFEULL, 0x7FFE}, {~std::uint64_t{0}, 0x7FFE}},
     };
-    for (std::uint64_t k : {1U, 2U, 3U, 17U, 100U, 128U, 200U, 255U, 256U}) {
-        for (std::int64_t delta : {-1, 0, 1}) {
-            if (k == 256 && delta >= 0) continue;
-            rows.push_back({"table point", TablePoint(k, delta), kOneValue});
-        }
-        rows.push_back({"between table points",
-                        U::Divide(U::FromInt32(static_cast<std::int32_t>(2 * k - 1)), U::FromInt32(512)), kOneValue});
+    // The table points k/512 themselves and a unit either side.
+    for (std::uint64_t k : {1U, 2U, 3U, 17U, 100U, 128U, 200U, 256U, 257U, 511U, 512U})
+        for (std::int64_t delta : {-1, 0, 1})
+            if (k < 512 || delta < 0) rows.push_back({"table point", Near(Quotient(k, 512), delta), kOneValue});
+    return rows;
+}
+
+// The ratios where the table path is weakest, as (t, 1) and as (1, a) with a = 1/t
+// rounded (the ratio through the reciprocal): halfway between table points k/512 and
+// (k+1)/512, where |t - c| is largest, and a unit either side, for points at the ends of
+// the binades of t (where the sum changes scale and c is smallest against t); the ends
+// of those binades; and pairs with neither operand a power of two near the same ratios.
+std::vector<PairRow> TablePathPairs() {
+    std::vector<PairRow> rows;
+    std::vector<Extended> ratios;
+    for (std::uint64_t k : {1U, 2U, 3U, 4U, 7U, 8U, 15U, 16U, 31U, 32U, 63U, 64U, 127U, 128U, 255U, 256U, 383U, 511U}) {
+        for (std::int64_t delta : {-1, 0, 1}) ratios.push_back(Near(Quotient(2 * k + 1, 1024), delta));
+    }
+    for (int e = 1; e <= 9; ++e) {
+        ratios.push_back(Power(-e));
+        ratios.push_back({~std::uint64_t{0}, static_cast<std::uint16_t>(kBias - 1 - e)});
+    }
+    for (const Extended& t : ratios) {
+        rows.push_back({"table path, (t, 1)", t, kOneValue});
+        rows.push_back({"table path, (1, a)", kOneValue, U::Divide(kOneValue, t)});
+        rows.push_back({"table path, (3t, 3)", U::Multiply(t, U::FromInt32(3)), U::FromInt32(3)});
     }
     return rows;
 }
 
-TEST(SoftPartialArcTangent, EdgesLieBetweenTheExactNeighbours) {
-    for (const PairRow& row : EdgePairs()) {
+// (1, a) for significands of a whose reciprocal's low word comes from a large remainder,
+// a tiny one or a repeating pattern, over exponents from a just above 1 up to the
+// ratios of the series in t alone.
+std::vector<PairRow> ReciprocalPairs() {
+    std::vector<PairRow> rows;
+    for (std::uint64_t significand : {0x8000000000000001ULL, 0x8000000000000003ULL, 0xFFFFFFFFFFFFFFFFULL,
+                                      0xAAAAAAAAAAAAAAABULL, 0xC000000000000001ULL, 0xB504F333F9DE6484ULL})
+        for (int e : {0, 1, 4, 8, 9, 40})
+            rows.push_back({"1 over a", kOneValue, {significand, static_cast<std::uint16_t>(kBias + e)}});
+    return rows;
+}
+
+TEST(SoftPartialArcTangent, EdgesRoundToTheNearerNeighbour) {
+    std::vector<PairRow> rows = EdgePairs();
+    for (const auto& more : {TablePathPairs(), ReciprocalPairs()}) rows.insert(rows.end(), more.begin(), more.end());
+    for (const PairRow& row : rows) {
         SCOPED_TRACE(row.what);
         U::ClearFlags();
         const Extended r = U::PartialArcTangent(row.y, row.x);
-        ExpectBetweenNeighbours(row.y, row.x, r);
+        ExpectNearest(row.y, row.x, r);
         EXPECT_EQ(U::Flags(r) & kFaultFlags, 0);
         EXPECT_NE(U::Flags(r) & kFlagInexact, 0);
     }
@@ -175,7 +236,7 @@ TEST(SoftPartialArcTangent, EdgesLieBetweenTheExactNeighbours) {
 
 // Random pairs 0 < y < x over ratios from 2^-70 to 1, in the solver's form (|a|, 1) and
 // (1, |a|) and with both significands free.
-TEST(SoftPartialArcTangent, RandomPairsLieBetweenTheExactNeighbours) {
+TEST(SoftPartialArcTangent, RandomPairsRoundToTheNearerNeighbour) {
     constexpr std::uint64_t kSeed = 31415926;
     constexpr int kPairs = 3000;
     std::mt19937_64 random(kSeed);
@@ -190,7 +251,7 @@ TEST(SoftPartialArcTangent, RandomPairsLieBetweenTheExactNeighbours) {
             y = kOneValue;
         }
         if (U::Compare(y, x) != Ordering::Less) continue;
-        ExpectBetweenNeighbours(y, x, U::PartialArcTangent(y, x));
+        ExpectNearest(y, x, U::PartialArcTangent(y, x));
     }
 }
 

@@ -1,0 +1,65 @@
+// Steps on 64-bit words and 128-bit values for the partial arctangent, written so that
+// each becomes the one or two instructions it needs: the compilers turn a product or a
+// shift of the 128-bit type into a general one when they cannot see that its operands
+// are short.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/soft/wide.h"
+
+namespace circle::soft {
+
+// The high word of a signed 64 x 64-bit product, (a * b) >> 64.
+[[gnu::always_inline]] inline std::int64_t MultiplyHigh(std::int64_t a, std::int64_t b) {
+#if defined(__x86_64__)
+    std::int64_t high;
+    std::int64_t low;
+    __asm__("imulq %[b]" : "=d"(high), "=a"(low) : "a"(a), [b] "rm"(b) : "cc");
+    return high;
+#else
+    return static_cast<std::int64_t>((SignedWide{a} * b) >> 64);
+#endif
+}
+
+// (a * b) >> 64 for |b| < 2^31 from the top half of a: one 64-bit product, within two
+// units of the exact high word.
+[[gnu::always_inline]] inline std::int64_t MultiplyHighByShort(std::int64_t a, std::int64_t b) {
+    return ((a >> 32) * b) >> 32;
+}
+
+struct WordQuotient {
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+};
+
+// (high * 2^64 + low) / divisor for high < divisor, so that the quotient fits 64 bits:
+// the processor's divq on x86-64 (the compilers call a 128-bit division routine), the
+// compiler's 128-bit division elsewhere.
+[[gnu::always_inline]] inline WordQuotient DivideWords(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+#if defined(__x86_64__)
+    std::uint64_t quotient;
+    std::uint64_t remainder;
+    __asm__("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : [divisor] "rm"(divisor), "a"(low), "d"(high) : "cc");
+    return {quotient, remainder};
+#else
+    const auto quotient = static_cast<std::uint64_t>(Join(high, low) / divisor);
+    return {quotient, low - quotient * divisor};
+#endif
+}
+
+// x << count for 0 <= count < 64.
+[[gnu::always_inline]] inline Wide ShiftLeftShort(Wide x, int count) {
+    const std::uint64_t high = (High(x) << count) | ((Low(x) >> 1) >> (63 - count));
+    return Join(high, Low(x) << count);
+}
+
+// x >> count, the sign extended, for 0 <= count < 64.
+[[gnu::always_inline]] inline SignedWide ShiftRightShort(SignedWide x, int count) {
+    const auto high = static_cast<std::int64_t>(High(static_cast<Wide>(x)));
+    const std::uint64_t low =
+        (Low(static_cast<Wide>(x)) >> count) | ((static_cast<std::uint64_t>(high) << 1) << (63 - count));
+    return static_cast<SignedWide>(Join(static_cast<std::uint64_t>(high >> count), low));
+}
+
+}  // namespace circle::soft
