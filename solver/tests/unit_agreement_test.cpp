@@ -13,6 +13,8 @@
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
 
+// Only where there is an x87 unit to compare with.
+#if CIRCLE_HAVE_X87
 namespace circle {
 namespace {
 
@@ -46,7 +48,6 @@ class UnitAgreement : public ::testing::TestWithParam<int> {
     }
 };
 
-#if CIRCLE_HAVE_X87
 TEST_P(UnitAgreement, TheSoftwareUnitSearchesAsTheX87UnitDoes) {
     for (int value = testing::ShardStart(GetParam()); value <= testing::ShardEnd(GetParam()); ++value) {
         X87Unit::LoadControlWord(kControlWord80387);
@@ -62,7 +63,7 @@ TEST_P(UnitAgreement, TheSoftwareUnitSearchesAsTheX87UnitDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, UnitAgreement, ::testing::Range(0, testing::kShardCount),
                          [](const ::testing::TestParamInfo<int>& shard) { return testing::ShardName(shard.param); });
-#endif
 
 }  // namespace
 }  // namespace circle
+#endif
