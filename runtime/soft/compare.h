@@ -13,29 +13,27 @@ constexpr Wide MagnitudeKey(Extended x) {
     return Join(static_cast<std::uint64_t>(u.exponent + 64), u.significand);
 }
 
-// Orders values that are no NaN; +0 equals -0.
-constexpr Ordering CompareOrdered(Extended a, Extended b) {
-    const Wide keyA = MagnitudeKey(a);
-    const Wide keyB = MagnitudeKey(b);
-    if (keyA == 0 && keyB == 0) return Ordering::Equal;
-    const bool negativeA = SignBit(a);
-    if (negativeA != SignBit(b)) return negativeA ? Ordering::Less : Ordering::Greater;
+// Orders two values by their magnitude keys and signs: the order of the keys, reversed
+// for negative values; +0 equals -0.
+constexpr Ordering OrderByKeys(Wide keyA, Wide keyB, bool negativeA, bool negativeB) {
+    if ((keyA | keyB) == 0) return Ordering::Equal;
+    if (negativeA != negativeB) return negativeA ? Ordering::Less : Ordering::Greater;
     if (keyA == keyB) return Ordering::Equal;
     return (keyA < keyB) != negativeA ? Ordering::Less : Ordering::Greater;
 }
 
-// Normal operands and zeros order by sign, then by exponent and significand together
-// (a zero's are all 0), the order reversed for negative ones; +0 equals -0.
+// Orders values that are no NaN.
+constexpr Ordering CompareOrdered(Extended a, Extended b) {
+    return OrderByKeys(MagnitudeKey(a), MagnitudeKey(b), SignBit(a), SignBit(b));
+}
+
+// Normal operands and zeros need no unpacking: exponent and significand together are a
+// magnitude key (a zero's is 0).
 constexpr bool IsNormalOrZero(Extended x) { return IsNormal(x) || IsZero(x); }
 
 [[gnu::always_inline]] inline Ordering CompareNormalOrZero(Extended a, Extended b) {
-    const Wide keyA = Join(ExponentField(a), a.significand);
-    const Wide keyB = Join(ExponentField(b), b.significand);
-    if ((keyA | keyB) == 0) return Ordering::Equal;
-    const bool negativeA = SignBit(a);
-    if (negativeA != SignBit(b)) return negativeA ? Ordering::Less : Ordering::Greater;
-    if (keyA == keyB) return Ordering::Equal;
-    return (keyA < keyB) != negativeA ? Ordering::Less : Ordering::Greater;
+    return OrderByKeys(Join(ExponentField(a), a.significand), Join(ExponentField(b), b.significand), SignBit(a),
+                       SignBit(b));
 }
 
 // A NaN or an unsupported operand gives unordered and raises invalid.

@@ -28,26 +28,6 @@ namespace circle::soft {
     return ((a >> 32) * b) >> 32;
 }
 
-struct WordQuotient {
-    std::uint64_t quotient;
-    std::uint64_t remainder;
-};
-
-// (high * 2^64 + low) / divisor for high < divisor, so that the quotient fits 64 bits:
-// the processor's divq on x86-64 (the compilers call a 128-bit division routine), the
-// compiler's 128-bit division elsewhere.
-[[gnu::always_inline]] inline WordQuotient DivideWords(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
-#if defined(__x86_64__)
-    std::uint64_t quotient;
-    std::uint64_t remainder;
-    __asm__("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : [divisor] "rm"(divisor), "a"(low), "d"(high) : "cc");
-    return {quotient, remainder};
-#else
-    const auto quotient = static_cast<std::uint64_t>(Join(high, low) / divisor);
-    return {quotient, low - quotient * divisor};
-#endif
-}
-
 // x << count for 0 <= count < 64.
 [[gnu::always_inline]] inline Wide ShiftLeftShort(Wide x, int count) {
     const std::uint64_t high = (High(x) << count) | ((Low(x) >> 1) >> (63 - count));
