@@ -1,6 +1,8 @@
 // The angle that chords of lengths 1..n subtend, laid end to end, on a circle.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/arc_tangent.h"
 #include "runtime/number_text.h"
 #include "runtime/real_arithmetic.h"
@@ -11,42 +13,106 @@
 
 namespace circle {
 
+namespace angle_sum_detail {
+
+// cos = (2x^2 - i^2) / (2x^2), before it is stored. IntToReal6 is exact: the chord
+// length is i itself.
+template <class U>
+[[gnu::always_inline]] inline typename U::Value CosineOf(std::int32_t i, typename U::Value twiceSquare) {
+    const auto chordLength = U::FromInt32(i);
+    return U::Divide(U::Subtract(twiceSquare, U::Multiply(chordLength, chordLength)), twiceSquare);
+}
+
+// tan = sqrt(1 - cos^2) / cos, of the stored cosine.
+template <class U>
+[[gnu::always_inline]] inline typename U::Value TangentOf(typename U::Value cosine) {
+    const auto sine = U::SquareRoot(U::Subtract(U::FromSingle(kSingleOne), U::Multiply(cosine, cosine)));
+    return U::Divide(sine, cosine);
+}
+
+// An angle that is not >= 0 (negative, or a NaN) has pi added.
+constexpr bool TakesPi(Ordering sign) { return sign != Ordering::Greater && sign != Ordering::Equal; }
+
+// Chord i's angle added to sum, each store checked at its own place, in the order the
+// loop's body writes them.
+template <class U>
+[[gnu::always_inline]] inline typename U::Value AddChord(typename U::Value sum, std::int32_t i,
+                                                         typename U::Value twiceSquare) {
+    const auto cosine = StoreAndLoad<U>(CosineOf<U>(i, twiceSquare), kStoreCosine);
+    auto angle = StoreAndLoad<U>(ArcTangent<U>(TangentOf<U>(cosine)), kStoreAngle);
+    if (TakesPi(CompareAt<U>(angle, U::FromSingle(kSingleZero), kStoreAngle)))
+        angle = StoreAndLoad<U>(U::Add(angle, U::FromBits(kExtendedPi)), kStoreAnglePlusPi);
+    return StoreAndLoad<U>(U::Add(sum, angle), kStoreSum);
+}
+
+// The value a Real6 variable holds once v is assigned to it, with the store's fault
+// check left out; fits is cleared (and the value is zero) when v is too large for one.
+template <class U>
+[[gnu::always_inline]] inline typename U::Value Rounded(typename U::Value v, bool& fits) {
+    Extended rounded{0, 0};
+    fits = RoundToReal6(U::ToBits(v), &rounded) && fits;
+    return U::FromBits(rounded);
+}
+
+template <class U>
+[[gnu::always_inline]] inline typename U::Value TurnedOnce(typename U::Value angle, bool& fits) {
+    if (TakesPi(U::Compare(angle, U::FromSingle(kSingleZero))))
+        return Rounded<U>(U::Add(angle, U::FromBits(kExtendedPi)), fits);
+    return angle;
+}
+
+// Chords i and i + 1 added to sum, their operations side by side, so that the second
+// chord's chain of operations runs while the first one's waits. Nothing but the flags
+// and the sum changes before the checks, and the flags are sticky, so one check at the
+// end stands for every store's: when any of them would end the run, the flags (which
+// held no fault when the pair began) are cleared and the pair is done again chord by
+// chord, which ends the run at the first check that fails, as the loop's body would.
+template <class U>
+[[gnu::always_inline]] inline typename U::Value AddChordPair(typename U::Value sum, std::int32_t i,
+                                                             typename U::Value twiceSquare) {
+    bool fits = true;
+    const auto firstCosine = Rounded<U>(CosineOf<U>(i, twiceSquare), fits);
+    const auto secondCosine = Rounded<U>(CosineOf<U>(i + 1, twiceSquare), fits);
+    const auto firstTangent = TangentOf<U>(firstCosine);
+    const auto secondTangent = TangentOf<U>(secondCosine);
+    const auto firstAngle = TurnedOnce<U>(Rounded<U>(ArcTangent<U>(firstTangent), fits), fits);
+    const auto secondAngle = TurnedOnce<U>(Rounded<U>(ArcTangent<U>(secondTangent), fits), fits);
+    const auto pairSum = Rounded<U>(U::Add(Rounded<U>(U::Add(sum, firstAngle), fits), secondAngle), fits);
+    if (!fits || FaultCode(U::Flags(pairSum)) != 0) [[unlikely]] {
+        U::ClearFlags();
+        return AddChord<U>(AddChord<U>(sum, i, twiceSquare), i + 1, twiceSquare);
+    }
+    return pairSum;
+}
+
+}  // namespace angle_sum_detail
+
 // Writes the trace line holding n, then sums the central angles of chords 1..n on a
 // circle of radius x. Every assignment rounds to a Real6, so the sum is one of rounded
 // angles, each from a rounded cosine.
 template <class Unit>
 Real6 AngleSum(Real6 x) {
-    StackCheck(kAngleSumLocals, kAngleSumEntry);
+    using namespace angle_sum_detail;
     using U = Unit;
+    StackCheck(kAngleSumLocals, kAngleSumEntry);
     Real6 sum = kReal6Zero;
     WriteInteger(StdOutput, n, 0);
     WriteLineEnd(StdOutput);
     IoCheck(kAfterTraceLine);
-    const std::int16_t last = n;
+    const std::int32_t last = n;
     if (1 > last) return sum;
-    const auto two = U::FromSingle(kSingleTwo);
     // The reals are kept on the unit as their Real6 variables hold them: every
-    // assignment rounds through StoreAndLoad, and x is loaded once for the whole loop.
+    // assignment rounds to a Real6, and x is loaded once for the whole loop.
     const auto radius = LoadReal6<U>(x);
     // 2x^2 is the same value for every chord; its flags, raised once here, stay pending
     // for the first check in the loop as they would if it were formed for every chord.
-    const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), two);
+    const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), U::FromSingle(kSingleTwo));
     auto sumValue = LoadReal6<U>(sum);
-    for (std::int16_t i = 1;; ++i) {
-        // IntToReal6 is exact: the chord length is i itself.
-        const auto chordLength = U::FromInt32(i);
-        // cos = (2x^2 - i^2) / (2x^2)
-        const auto numerator = U::Subtract(twiceSquare, U::Multiply(chordLength, chordLength));
-        const auto cosine = StoreAndLoad<U>(U::Divide(numerator, twiceSquare), kStoreCosine);
-        // angle = arctan(sqrt(1 - cos^2) / cos)
-        const auto sine = U::SquareRoot(U::Subtract(U::FromSingle(kSingleOne), U::Multiply(cosine, cosine)));
-        auto angle = StoreAndLoad<U>(ArcTangent<U>(U::Divide(sine, cosine)), kStoreAngle);
-        const Ordering sign = CompareAt<U>(angle, U::FromSingle(kSingleZero), kStoreAngle);
-        if (sign != Ordering::Greater && sign != Ordering::Equal)
-            angle = StoreAndLoad<U>(U::Add(angle, U::FromBits(kExtendedPi)), kStoreAnglePlusPi);
-        sumValue = StoreAndLoad<U>(U::Add(sumValue, angle), kStoreSum);
-        if (i == last) break;
-    }
+    std::int32_t i = 1;
+    // Pairs only from a start with no fault pending: a pair that fails clears the flags.
+    if (FaultCode(U::Flags(twiceSquare)) == 0)
+        for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);
+    for (; i <= last; ++i) sumValue = AddChord<U>(sumValue, i, twiceSquare);
     // sumValue holds a Real6 exactly: this store does not round.
     sum = StoreReal6<U>(sumValue, kStoreSum);
     return sum;

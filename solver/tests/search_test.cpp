@@ -117,6 +117,65 @@ TYPED_TEST(SearchTest, OneChordOnTheUnitCircleTurnsThroughAThirdOfPi) {
     EXPECT_EQ(AngleSum<TypeParam>(RealOf("1")), RealOf(testing::NearestExtended(pi.numerator, threeTimes)));
 }
 
+// Radii on which a chord's expressions fault. The loop evaluates chords two at a time,
+// so each row puts the first failing check where an evaluation in pairs could report
+// another one: the run must end at the first check that fails chord by chord.
+struct FailingSum {
+    const char* name;
+    Extended radius;
+    std::int16_t count;
+    bool zeroDividePending;  // a zero divide raised, and not yet checked, before the call
+    std::uint8_t status;
+    const char* message;
+};
+
+constexpr char kInvalidAtAngle[] = "Runtime error 207 at 0000:017A.\r\n";
+
+const FailingSum kFailingSums[] = {
+    // 2x^2 = 2^-125: chord 1's cosine is about -2^125, and the square root of 1 - cos^2
+    // is invalid; chord 2's cosine, about -2^127, would not fit a Real6 (205 at its
+    // cosine), but chord 1's angle is checked first.
+    {"first_angle_before_second_cosine",
+     {kExtendedIntegerBit, kExtendedExponentBias - 63},
+     2,
+     false,
+     207,
+     kInvalidAtAngle},
+    // 2x^2 = 1.125: chord 1 is sound, chord 2 (cosine -2.56) fails at its angle.
+    {"second_chord_of_a_pair", {0xC000000000000000ULL, kExtendedExponentBias - 1}, 2, false, 207, kInvalidAtAngle},
+    // 2x^2 = 3.125: chords 1 and 2 are sound, the third, left over after the pair, fails.
+    {"chord_after_the_pairs", {0xA000000000000000ULL, kExtendedExponentBias}, 3, false, 207, kInvalidAtAngle},
+    // A sound radius, but a zero divide already pending: the first check in the loop, at
+    // chord 1's cosine, ends the run.
+    {"fault_pending_before_the_loop",
+     {kExtendedIntegerBit, kExtendedExponentBias},
+     2,
+     true,
+     200,
+     "Runtime error 200 at 0000:0137.\r\n"},
+};
+
+TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
+    using U = TypeParam;
+    for (const FailingSum& row : kFailingSums) {
+        SCOPED_TRACE(row.name);
+        // Each row is a run of its own: the one before ended in a run-time error.
+        testing::ResetRunState();
+        StartUp();
+        this->fake.directBytes.clear();
+        U::ClearFlags();
+        n = row.count;
+        const Real6 x = RealOf(row.radius);
+        if (row.zeroDividePending) {
+            const auto quotient = U::Divide(U::FromSingle(kSingleOne), U::FromSingle(kSingleZero));
+            ASSERT_EQ(FaultCode(U::Flags(quotient)), kCodeZeroDivide);
+        }
+        const testing::RunEnd end = testing::EndOf(this->fake, [&] { AngleSum<U>(x); });
+        EXPECT_EQ(end.status, row.status);
+        EXPECT_EQ(end.message, row.message);
+    }
+}
+
 #if CIRCLE_HAVE_X87
 // The angle sums against the library's long double functions on the x87 unit.
 long double LongDoubleOf(Real6 r) { return X87Unit::FromBits(Real6ToExtended(r)); }
