@@ -38,7 +38,7 @@ inline constexpr int kExtendedSignificandBits = 64;
 // Bits 63..24 of the extended significand are the 40 Real6 significand bits.
 inline constexpr int kDroppedBits = kExtendedSignificandBits - (kReal6FractionBits + 1);
 inline constexpr std::uint64_t kRoundingBit = std::uint64_t{1} << (kDroppedBits - 1);
-inline constexpr std::uint64_t kReal6Carry = std::uint64_t{1} << (kReal6FractionBits + 1);
+inline constexpr std::uint64_t kKeptBits = ~((std::uint64_t{1} << kDroppedBits) - 1);
 inline constexpr std::uint64_t kReal6HiddenBit = std::uint64_t{1} << kReal6FractionBits;
 inline constexpr std::uint64_t kFractionMask = kReal6HiddenBit - 1;
 
@@ -104,21 +104,22 @@ inline constexpr std::uint64_t kSignBitOfBits = std::uint64_t{kReal6SignBit} << 
 // infinities and NaNs).
 [[gnu::always_inline]] inline bool RoundToReal6(Extended x, Extended* rounded) {
     using namespace real6_detail;
-    int exponent = static_cast<int>(ExponentField(x)) - kReal6ToExtendedBias;
-    if (exponent <= 0) {
+    const int exponent = static_cast<int>(ExponentField(x)) - kReal6ToExtendedBias;
+    if (static_cast<unsigned>(exponent - 1) >= static_cast<unsigned>(kReal6ExponentLimit - 1)) [[unlikely]] {
+        if (exponent >= kReal6ExponentLimit) return false;
         *rounded = Extended{0, 0};
         return true;
     }
-    if (exponent >= kReal6ExponentLimit) return false;
-    // The rounding bit is added in, not tested: which way it goes is as good as random.
-    std::uint64_t t = (x.significand >> kDroppedBits) + ((x.significand & kRoundingBit) >> (kDroppedBits - 1));
-    if (t == kReal6Carry) {
-        t = kReal6HiddenBit;
-        ++exponent;
-        if (exponent == kReal6ExponentLimit) return false;
+    // The rounding bit added in (which way it goes is as good as random, so no branch on
+    // it) and the dropped bits cleared. A carry out of the significand moves the value
+    // to the next binade.
+    std::uint64_t sum = 0;
+    if (__builtin_add_overflow(x.significand, kRoundingBit, &sum)) [[unlikely]] {
+        if (exponent + 1 == kReal6ExponentLimit) return false;
+        *rounded = Extended{kExtendedIntegerBit, static_cast<std::uint16_t>(x.signExponent + 1)};
+        return true;
     }
-    *rounded = Extended{t << kDroppedBits, static_cast<std::uint16_t>((exponent + kReal6ToExtendedBias) |
-                                                                      (x.signExponent & kExtendedSignBit))};
+    *rounded = Extended{sum & kKeptBits, x.signExponent};
     return true;
 }
 

@@ -26,11 +26,13 @@ namespace circle::soft {
     return MultiplyUnpacked(Unpack(a), Unpack(b));
 }
 
-// By a power of two, such as the constant 2, only the exponent changes.
+// By a constant power of two, such as 2, only the exponent changes. The test is made
+// only where the compiler knows the factor: for any other factor it would cost more
+// than it saves.
 [[gnu::always_inline]] inline Extended Multiply(Extended a, Extended b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return MultiplySpecial(a, b);
-    if (b.significand == kExtendedIntegerBit) {
+    if (__builtin_constant_p(b.significand) && b.significand == kExtendedIntegerBit) {
         const std::int32_t exponent = ExponentField(a) + ExponentField(b) - kBias;
         if (static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kMaxExponent - 1))
             return Pack(SignBit(a) != SignBit(b), exponent, a.significand);

@@ -40,9 +40,11 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
 // Normal exponents only: the fast path of RoundPack.
 [[gnu::always_inline]] inline Extended RoundPackNormal(bool sign, std::int32_t exponent, std::uint64_t significand,
                                                        std::uint64_t extra) {
-    // Inexact when any bit of extra is set, the top bit of extra | -extra: arithmetic,
-    // since whether a result is exact is as good as random.
-    Raise(static_cast<std::uint8_t>(((extra | (0 - extra)) >> 63) * kFlagInexact));
+    // Inexact when any bit of extra is set. The compilers test it with a branch, which
+    // each operation's own results take the same way nearly every time (products of
+    // reals are inexact, those of small integers exact), and which saves the flag's
+    // update when the result is exact.
+    Raise(static_cast<std::uint8_t>(static_cast<std::uint8_t>(extra != 0) * kFlagInexact));
     // To nearest, ties to even: up when extra is above one half, or at it with an odd
     // significand.
     significand += extra > kHalf - (significand & 1) ? 1 : 0;

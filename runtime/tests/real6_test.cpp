@@ -83,6 +83,7 @@ const Rounding kRoundings[] = {
     {"1 + 2^-40 + 2^-63", {0x8000000000800001ULL, 0x3FFF}, {{0x81, 0x01, 0, 0, 0, 0}}},
     {"1 + 3 * 2^-40", {0x8000000001800000ULL, 0x3FFF}, {{0x81, 0x02, 0, 0, 0, 0}}},
     {"2 - 2^-40 carries into the exponent", {0xFFFFFFFFFF800000ULL, 0x3FFF}, {{0x82, 0, 0, 0, 0, 0}}},
+    {"-(2 - 2^-40) carries with its sign", {0xFFFFFFFFFF800000ULL, 0xBFFF}, {{0x82, 0, 0, 0, 0, 0x80}}},
     {"minus zero", {0, 0x8000}, kReal6Zero},
     {"smallest denormal", {1, 0x0000}, kReal6Zero},
     {"largest denormal", {0x7FFFFFFFFFFFFFFFULL, 0x0000}, kReal6Zero},
