@@ -46,8 +46,12 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
     // update when the result is exact.
     Raise(static_cast<std::uint8_t>(static_cast<std::uint8_t>(extra != 0) * kFlagInexact));
     // To nearest, ties to even: up when extra is above one half, or at it with an odd
-    // significand.
-    significand += extra > kHalf - (significand & 1) ? 1 : 0;
+    // significand. Which way it goes is as good as random, so the 0 or 1 is added in, and
+    // the empty asm hides from the optimiser that it is 0 or 1: knowing it, the compilers
+    // split the paths that follow on it, a branch taken at random.
+    std::uint64_t up = extra > kHalf - (significand & 1) ? 1 : 0;
+    __asm__("" : "+r"(up));
+    significand += up;
     if (significand == 0) [[unlikely]] {
         significand = kExtendedIntegerBit;
         if (++exponent == kMaxExponent) return Overflow(sign);
