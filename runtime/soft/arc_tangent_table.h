@@ -34,8 +34,8 @@ inline constexpr int kAngleLowDropped = 32;  // arctan c is kept to 96 bits
 struct alignas(64) ArcTangentEntry {
     std::uint64_t angleHigh;      // arctan c scaled by 2^(137 - width): its high word,
     std::uint32_t angleLow;       // and the next 32 bits, rounded
-    std::uint32_t weightLow;      // the 32 bits of w after those of weight (w * 2^96 mod 2^32)
-    std::uint64_t weight;         // w scaled by 2^64, truncated: between 2^63 and 2^64 for k >= 1
+    std::uint32_t weightLow;      // the 32 bits of w after those of weight
+    std::int64_t weight;          // w scaled by 2^(64 - width), below 2^63: w d at the sum's scale
     std::int64_t a2, a3, a4, a5;  // scaled by 2^q, 2^(q - 9), 2^(q - 18), 2^(q - 27)
     std::int32_t a6, a7;          // scaled by 2^(q - 36), 2^(q - 45): short enough for 32 bits
 };
@@ -201,9 +201,9 @@ constexpr EntryRun MakeEntryRun(std::uint64_t first) {
         const Wide angle = TableAngle(k).Scaled(SumScale(PointWidth(k)) - kAngleLowDropped);
         entry.angleHigh = static_cast<std::uint64_t>(angle >> (64 - kAngleLowDropped));
         entry.angleLow = static_cast<std::uint32_t>(angle);
-        const Fraction192 weight = Fraction192::Quotient(unitSquared, unitSquared + k * k);
-        entry.weight = weight.words[0];
-        entry.weightLow = static_cast<std::uint32_t>(weight.words[1] >> 32);
+        const Wide weight = Fraction192::Quotient(unitSquared, unitSquared + k * k).Scaled(96 - PointWidth(k));
+        entry.weight = static_cast<std::int64_t>(weight >> 32);
+        entry.weightLow = static_cast<std::uint32_t>(weight);
         const std::array<std::int64_t, kSeriesTerms - 1> a = TableCoefficients(static_cast<std::int64_t>(k));
         entry.a2 = a[0];
         entry.a3 = a[1];

@@ -92,6 +92,14 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
 // ratio from a reciprocal), which moves d^2 by less than 2^-81 and g by less than 2^-73,
 // below 2^-16.8; w d, arctan c and a ratio from a reciprocal (2^-91 of it), below 2^-26.
 // In all below 2^-14.1 of a unit, so that few results are rounded the other way.
+// NormalizeOneRoundPack for a result known to be normal, as every angle from the table
+// (2^-9 and above) is: no check of the exponent's range.
+[[gnu::always_inline]] inline Extended NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent, Wide magnitude) {
+    const bool top = (High(magnitude) >> 63) != 0;
+    const Wide normalized = top ? magnitude : magnitude << 1;
+    return RoundPackNormal(sign, exponent - (top ? 0 : 1), High(normalized), Low(normalized));
+}
+
 [[gnu::always_inline]] inline WideValue TableArcTangent(Wide m, std::int32_t e) {
     const int shift = e + 10;  // 1 .. 9
     const Wide scaled = ShiftLeftShort(m, shift);
@@ -109,12 +117,13 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
     // d^2 g is scaled by 2^(82 + q), the sum by 2^(137 - width): the same shift for all.
     constexpr int kSquareShift = 82 + GScale(0) - SumScale(0);
     const SignedWide squareTerm = (SignedWide{d2} * g) >> kSquareShift;
-    // w d scaled by 2^137, w = (weight + weightLow 2^-32) 2^-64: the weight is above 2^63,
-    // so 2^64 less as a signed word; weightLow and the low word of d (a reciprocal's bits
+    // w d at the sum's scale: the weight holds w at 2^(64 - width), to within the 2^-32 of
+    // a unit that weightLow adds; weightLow and the low word of d (a reciprocal's bits
     // below d's unit) add short products, within 2^33 units.
-    const SignedWide linear = SignedWide{d} * static_cast<std::int64_t>(entry.weight) + (SignedWide{d} << 64) +
-                              (d >> 32) * std::int64_t{entry.weightLow} + (Low(scaled) >> 32) * (entry.weight >> 32);
-    const Wide sum = EntryAngle(entry) + static_cast<Wide>(ShiftRightShort(linear, width) + squareTerm);
+    const auto lowTerm =
+        static_cast<std::int64_t>((Low(scaled) >> 32) * static_cast<std::uint64_t>(entry.weight >> 32));
+    const SignedWide linear = SignedWide{d} * entry.weight + (d >> 32) * std::int64_t{entry.weightLow} + lowTerm;
+    const Wide sum = EntryAngle(entry) + static_cast<Wide>(linear + squareTerm);
     return {kBias + 127 - SumScale(width), sum};
 }
 
@@ -135,7 +144,7 @@ inline Extended PackFixed126(bool sign, Wide value) { return NormalizeRoundPack(
         return NormalizeRoundPack(sign, angle.exponent, angle.magnitude);
     }
     const WideValue angle = TableArcTangent(ratio.magnitude, e);
-    return NormalizeOneRoundPack(sign, angle.exponent, angle.magnitude);
+    return NormalizeOneRoundPackNormal(sign, angle.exponent, angle.magnitude);
 }
 
 // The angle of (x, y) for 0 < |y| < x, between -pi/4 and pi/4. The solver's pairs, (t, 1)
