@@ -32,8 +32,8 @@ inline constexpr int kStepScale = 9;
 inline constexpr int kAngleLowDropped = 32;  // arctan c is kept to 96 bits
 
 struct alignas(64) ArcTangentEntry {
-    std::uint64_t angleHigh;      // arctan c scaled by 2^(137 - width): its high word,
-    std::uint32_t angleLow;       // and the next 32 bits, rounded
+    std::uint64_t angleHigh;      // arctan c scaled by 2^(137 - width), less the offset
+    std::uint32_t angleLow;       // of the short product (below): its high word and next 32 bits
     std::uint32_t weightLow;      // the 32 bits of w after those of weight
     std::int64_t weight;          // w scaled by 2^(64 - width), below 2^63: w d at the sum's scale
     std::int64_t a2, a3, a4, a5;  // scaled by 2^q, 2^(q - 9), 2^(q - 18), 2^(q - 27)
@@ -198,12 +198,14 @@ constexpr EntryRun MakeEntryRun(std::uint64_t first) {
     for (std::uint64_t i = 0; i < kAngleRun; ++i) {
         const std::uint64_t k = first + i;
         auto& entry = run.entries[i];
-        const Wide angle = TableAngle(k).Scaled(SumScale(PointWidth(k)) - kAngleLowDropped);
-        entry.angleHigh = static_cast<std::uint64_t>(angle >> (64 - kAngleLowDropped));
-        entry.angleLow = static_cast<std::uint32_t>(angle);
         const Wide weight = Fraction192::Quotient(unitSquared, unitSquared + k * k).Scaled(96 - PointWidth(k));
         entry.weight = static_cast<std::int64_t>(weight >> 32);
         entry.weightLow = static_cast<std::uint32_t>(weight);
+        // In units of 2^32 the offset is weightLow / 2, rounded.
+        const Wide angle =
+            TableAngle(k).Scaled(SumScale(PointWidth(k)) - kAngleLowDropped) - (std::uint64_t{entry.weightLow} + 1) / 2;
+        entry.angleHigh = static_cast<std::uint64_t>(angle >> (64 - kAngleLowDropped));
+        entry.angleLow = static_cast<std::uint32_t>(angle);
         const std::array<std::int64_t, kSeriesTerms - 1> a = TableCoefficients(static_cast<std::int64_t>(k));
         entry.a2 = a[0];
         entry.a3 = a[1];
@@ -243,13 +245,19 @@ inline constexpr std::array<ArcTangentEntry, kTableSteps + 1> kArcTangentTable =
 
 // pi/4 scaled by 2^128, the last entry's arctangent.
 inline constexpr Wide kQuarterPiFixed = Join(0xC90FDAA22168C234ULL, 0xC4C6628B80DC1CD1ULL);
-// arctan c as the sum of an entry's point: 96 bits of 128.
+// The sum for arctan t takes the short product of weightLow with d + 2^63 (as an unsigned
+// word) for that of d, which adds 2^31 weightLow: arctan c less this offset starts the
+// sum. 96 bits of 128.
+constexpr Wide ShortProductOffset(const ArcTangentEntry& entry) { return Wide{entry.weightLow} << 31; }
 constexpr Wide EntryAngle(const ArcTangentEntry& entry) {
     return Join(entry.angleHigh, std::uint64_t{entry.angleLow} << kAngleLowDropped);
 }
 
+// The angle is rounded to 2^32 units, and the offset to them: within one unit.
 inline constexpr Wide kAngleUnit = Wide{1} << kAngleLowDropped;
-static_assert(EntryAngle(kArcTangentTable[kTableSteps]) - kQuarterPiFixed + kAngleUnit / 2 < kAngleUnit,
+static_assert(EntryAngle(kArcTangentTable[kTableSteps]) + ShortProductOffset(kArcTangentTable[kTableSteps]) -
+                      kQuarterPiFixed + kAngleUnit <
+                  2 * kAngleUnit,
               "arctan 1 must be pi/4");
 
 }  // namespace circle::soft

@@ -20,23 +20,30 @@ struct WideValue {
     Wide magnitude;
 };
 
+// The same, its magnitude kept as two words: the table's sum.
+struct WordValue {
+    std::int32_t exponent;
+    WideWords magnitude;
+};
+
 // A ratio of significands y / x, between 1/2 and 2, as magnitude * 2^(shift - 127) with
 // bit 127 of the magnitude set.
 struct SignificandQuotient {
     std::int32_t shift;  // 0 or -1
-    Wide magnitude;
+    WideWords magnitude;
 };
 
 // Exact and without division when x is a power of two; otherwise through the reciprocal
 // of x, below the ratio by less than 2^-91 of it: the reciprocal itself when y is a
 // power of two (the pair (1, a) of an arctangent above 1), else its product with y.
 [[gnu::always_inline]] inline SignificandQuotient SignificandRatio(std::uint64_t y, std::uint64_t x) {
-    if (x == kExtendedIntegerBit) return {0, Join(y, 0)};
-    const Wide reciprocal = Reciprocal(x);  // 2^191 / x
+    if (x == kExtendedIntegerBit) return {0, {y, 0}};
+    const WideWords reciprocal = Reciprocal(x);  // 2^191 / x
     if (y == kExtendedIntegerBit) return {-1, reciprocal};
-    const Wide top = Product(y, High(reciprocal)) + ProductHigh(y, Low(reciprocal));  // y 2^127 / x
-    if ((High(top) >> 63) != 0) return {0, top};
-    return {-1, top << 1};
+    Wide top = Product(y, reciprocal.high) + ProductHigh(y, reciprocal.low);  // y 2^127 / x
+    const std::int32_t shift = (High(top) >> 63) != 0 ? 0 : -1;
+    if (shift != 0) top <<= 1;
+    return {shift, {High(top), Low(top)}};
 }
 
 inline constexpr std::int32_t kSmallRatioExponent = -9;         // below 2^-9 the series in t alone
@@ -76,6 +83,15 @@ constexpr bool NearestPointWidthsAgree() {
 }
 static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must be the table point's");
 
+// NormalizeOneRoundPack for a result known to be normal, as every angle from the table
+// (2^-9 and above) is: no check of the exponent's range.
+[[gnu::always_inline]] inline Extended NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent,
+                                                                   WideWords magnitude) {
+    if ((magnitude.high >> 63) != 0) return RoundPackNormal(sign, exponent, magnitude.high, magnitude.low);
+    const std::uint64_t high = (magnitude.high << 1) | (magnitude.low >> 63);
+    return RoundPackNormal(sign, exponent - 1, high, magnitude.low << 1);
+}
+
 // arctan t for t = m * 2^(e - 127) from 2^-9 up to 1, its magnitude at the scale of the
 // table point's sum, 2^(137 - width), with its top bit at 126 or 127. c = k/512 is the
 // nearest table point, d = t - c with |d| <= 2^-10, and
@@ -92,19 +108,11 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
 // ratio from a reciprocal), which moves d^2 by less than 2^-81 and g by less than 2^-73,
 // below 2^-16.8; w d, arctan c and a ratio from a reciprocal (2^-91 of it), below 2^-26.
 // In all below 2^-14.1 of a unit, so that few results are rounded the other way.
-// NormalizeOneRoundPack for a result known to be normal, as every angle from the table
-// (2^-9 and above) is: no check of the exponent's range.
-[[gnu::always_inline]] inline Extended NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent, Wide magnitude) {
-    const bool top = (High(magnitude) >> 63) != 0;
-    const Wide normalized = top ? magnitude : magnitude << 1;
-    return RoundPackNormal(sign, exponent - (top ? 0 : 1), High(normalized), Low(normalized));
-}
-
-[[gnu::always_inline]] inline WideValue TableArcTangent(Wide m, std::int32_t e) {
+[[gnu::always_inline]] inline WordValue TableArcTangent(WideWords m, std::int32_t e) {
     const int shift = e + 10;  // 1 .. 9
-    const Wide scaled = ShiftLeftShort(m, shift);
-    const std::uint64_t dHigh = High(scaled);
-    const std::uint64_t k = (High(m) >> (64 - shift)) + (dHigh >> 63);
+    const WideWords scaled = ShiftLeftShort(m, shift);
+    const std::uint64_t dHigh = scaled.high;
+    const std::uint64_t k = (m.high >> (64 - shift)) + (dHigh >> 63);
     const ArcTangentEntry& entry = kArcTangentTable[k];
     const int width = WidthOfNearestPoint(k, shift);
     const auto d = static_cast<std::int64_t>(dHigh);
@@ -119,11 +127,14 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
     const SignedWide squareTerm = (SignedWide{d2} * g) >> kSquareShift;
     // w d at the sum's scale: the weight holds w at 2^(64 - width), to within the 2^-32 of
     // a unit that weightLow adds; weightLow and the low word of d (a reciprocal's bits
-    // below d's unit) add short products, within 2^33 units.
-    const auto lowTerm =
-        static_cast<std::int64_t>((Low(scaled) >> 32) * static_cast<std::uint64_t>(entry.weight >> 32));
-    const SignedWide linear = SignedWide{d} * entry.weight + (d >> 32) * std::int64_t{entry.weightLow} + lowTerm;
-    const Wide sum = EntryAngle(entry) + static_cast<Wide>(linear + squareTerm);
+    // below d's unit) add short products, within 2^33 units. Both are unsigned, so that
+    // they add without a sign to extend: weightLow's is taken of d + 2^63, whose offset
+    // the entry's angle holds taken off.
+    const std::uint64_t offsetD = dHigh ^ kExtendedIntegerBit;  // d + 2^63
+    WideWords sum{entry.angleHigh, std::uint64_t{entry.angleLow} << kAngleLowDropped};
+    sum.Add((offsetD >> 32) * entry.weightLow);
+    sum.Add((scaled.low >> 32) * static_cast<std::uint64_t>(entry.weight >> 32));
+    sum.Add(SignedWide{d} * entry.weight + squareTerm);
     return {kBias + 127 - SumScale(width), sum};
 }
 
@@ -140,10 +151,10 @@ inline Extended PackFixed126(bool sign, Wide value) { return NormalizeRoundPack(
                                                         std::int32_t exponentDifference) {
     const std::int32_t e = exponentDifference + ratio.shift;
     if (e < kSmallRatioExponent) {
-        const WideValue angle = SmallArcTangent(ratio.magnitude, e);
+        const WideValue angle = SmallArcTangent(ratio.magnitude.Value(), e);
         return NormalizeRoundPack(sign, angle.exponent, angle.magnitude);
     }
-    const WideValue angle = TableArcTangent(ratio.magnitude, e);
+    const WordValue angle = TableArcTangent(ratio.magnitude, e);
     return NormalizeOneRoundPackNormal(sign, angle.exponent, angle.magnitude);
 }
 
@@ -172,8 +183,13 @@ inline Extended PackFixed126(bool sign, Wide value) { return NormalizeRoundPack(
     if (!diagonal) {
         const SignificandQuotient ratio = SignificandRatio(small.significand, large.significand);
         const std::int32_t e = small.exponent - large.exponent + ratio.shift;
-        const WideValue angle =
-            e < kSmallRatioExponent ? SmallArcTangent(ratio.magnitude, e) : TableArcTangent(ratio.magnitude, e);
+        WideValue angle;
+        if (e < kSmallRatioExponent) {
+            angle = SmallArcTangent(ratio.magnitude.Value(), e);
+        } else {
+            const WordValue tableAngle = TableArcTangent(ratio.magnitude, e);
+            angle = {tableAngle.exponent, tableAngle.magnitude.Value()};
+        }
         base = ShiftRightJam(angle.magnitude, kFixed128Exponent - angle.exponent);
     }
     if (!steep && !x.sign) return NormalizeOneRoundPack(y.sign, kFixed128Exponent, base);  // y = x

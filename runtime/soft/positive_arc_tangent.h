@@ -22,8 +22,10 @@ inline constexpr int kWidestScaleShift = 63;
     const int scaleShift = ExponentField(kHalfPi) - ExponentField(r);
     if (scaleShift > kWidestScaleShift) [[unlikely]]
         return Subtract(kHalfPi, r);
-    const Wide scaled = Join(r.significand >> scaleShift, r.significand << (64 - scaleShift));
-    return NormalizeOneRoundPackNormal(false, ExponentField(kHalfPi), Join(kHalfPi.significand, 0) - scaled);
+    const std::uint64_t scaledLow = r.significand << (64 - scaleShift);
+    const std::uint64_t borrow = scaledLow != 0 ? 1 : 0;
+    const WideWords difference{kHalfPi.significand - (r.significand >> scaleShift) - borrow, 0 - scaledLow};
+    return NormalizeOneRoundPackNormal(false, ExponentField(kHalfPi), difference);
 }
 
 // arctan a for a normal a > 0, as ReducedArcTangent gives it: pi/4 at 1, the partial
