@@ -68,21 +68,6 @@ inline WideValue SmallArcTangent(Wide m, std::int32_t e) {
     return {e + kBias, m - reduction};
 }
 
-// The width of the table point k nearest to t = m * 2^(shift - 10 - 127), t below 1:
-// k lies from 2^(shift - 1) up to 2^shift, so its bit width is shift, or shift + 1 when
-// it reaches 2^shift (but 9 for k = 512). Without a bit scan.
-constexpr int WidthOfNearestPoint(std::uint64_t k, int shift) {
-    return shift + static_cast<int>(k >> shift) - static_cast<int>(k >> kTableBits);
-}
-
-constexpr bool NearestPointWidthsAgree() {
-    for (int shift = 1; shift <= kTableBits; ++shift)
-        for (std::uint64_t k = std::uint64_t{1} << (shift - 1); k <= std::uint64_t{1} << shift; ++k)
-            if (WidthOfNearestPoint(k, shift) != PointWidth(k)) return false;
-    return true;
-}
-static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must be the table point's");
-
 // NormalizeOneRoundPack for a result known to be normal, as every angle from the table
 // (2^-9 and above) is: no check of the exponent's range.
 [[gnu::always_inline]] inline Extended NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent,
@@ -93,7 +78,7 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
 }
 
 // arctan t for t = m * 2^(e - 127) from 2^-9 up to 1, its magnitude at the scale of the
-// table point's sum, 2^(137 - width), with its top bit at 126 or 127. c = k/512 is the
+// sum of t's binade b = e + 10, 2^(137 - b), with its top bit at 126 or 127. c = k/512 is the
 // nearest table point, d = t - c with |d| <= 2^-10, and
 // arctan t = arctan c + w d + d^2 g(d), g(d) = a_2 + a_3 d + d^2 (a_4 + a_5 d + d^2 (a_6 + a_7 d)).
 // t * 2^137 = m * 2^(e + 10) is k * 2^128 + d * 2^137: the low 128 bits of the shifted
@@ -101,7 +86,7 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
 // scaled by 2^73, exact for a t with a 64-bit significand, on which the polynomial
 // starts at once. Products whose error may reach 2^-40 of their scale come from short
 // factors (one product of 64 bits, not 128); the others keep every bit.
-// Errors, in units of the result's last place (bounds taken over every table point): the
+// Errors, in units of the result's last place (bounds taken over every entry): the
 // dropped terms from d^8 on, below 2^-15.9 (at k = 1, where a_8 is near -c and a_9 near
 // 1/9; below 2^-20 for c from 1/2 on); g's truncated products and rounded coefficients,
 // within 4 units of 2^-q, times d^2 <= 2^-20, below 2^-15.0; d * 2^73 truncated (for a
@@ -109,12 +94,11 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
 // below 2^-16.8; w d, arctan c and a ratio from a reciprocal (2^-91 of it), below 2^-26.
 // In all below 2^-14.1 of a unit, so that few results are rounded the other way.
 [[gnu::always_inline]] inline WordValue TableArcTangent(WideWords m, std::int32_t e) {
-    const int shift = e + 10;  // 1 .. 9
-    const WideWords scaled = ShiftLeftShort(m, shift);
+    const int binade = e + 10;  // 1 .. 9
+    const WideWords scaled = ShiftLeftShort(m, binade);
     const std::uint64_t dHigh = scaled.high;
-    const std::uint64_t k = (m.high >> (64 - shift)) + (dHigh >> 63);
-    const ArcTangentEntry& entry = kArcTangentTable[k];
-    const int width = WidthOfNearestPoint(k, shift);
+    const std::uint64_t k = (m.high >> (64 - binade)) + (dHigh >> 63);
+    const ArcTangentEntry& entry = kArcTangentTable[EntryIndex(k, binade)];
     const auto d = static_cast<std::int64_t>(dHigh);
     const std::int64_t d2 = MultiplyHigh(d, d);  // d^2 scaled by 2^82
     // g scaled by 2^q. a_6 + a_7 d and its product with d^2 may be off by two units of
@@ -122,10 +106,10 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
     const std::int64_t a67 = entry.a6 + MultiplyHighByShort(d, entry.a7);
     const std::int64_t a47 = entry.a4 + MultiplyHigh(d, entry.a5) + MultiplyHighByShort(d2, a67);
     const std::int64_t g = entry.a2 + MultiplyHigh(d, entry.a3) + MultiplyHigh(d2, a47);
-    // d^2 g is scaled by 2^(82 + q), the sum by 2^(137 - width): the same shift for all.
+    // d^2 g is scaled by 2^(82 + q), the sum by 2^(137 - b): the same shift for all.
     constexpr int kSquareShift = 82 + GScale(0) - SumScale(0);
     const SignedWide squareTerm = (SignedWide{d2} * g) >> kSquareShift;
-    // w d at the sum's scale: the weight holds w at 2^(64 - width), to within the 2^-32 of
+    // w d at the sum's scale: the weight holds w at 2^(64 - b), to within the 2^-32 of
     // a unit that weightLow adds; weightLow and the low word of d (a reciprocal's bits
     // below d's unit) add short products, within 2^33 units. Both are unsigned, so that
     // they add without a sign to extend: weightLow's is taken of d + 2^63, whose offset
@@ -135,7 +119,7 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
     sum.Add((offsetD >> 32) * entry.weightLow);
     sum.Add((scaled.low >> 32) * static_cast<std::uint64_t>(entry.weight >> 32));
     sum.Add(SignedWide{d} * entry.weight + squareTerm);
-    return {kBias + 127 - SumScale(width), sum};
+    return {kBias + 127 - SumScale(binade), sum};
 }
 
 // pi scaled by 2^126 is pi/4 scaled by 2^128.
