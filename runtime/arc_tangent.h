@@ -26,21 +26,34 @@ template <class Unit>
     return Unit::Subtract(Unit::FromBits(kHalfPi), Unit::PartialArcTangent(one, a));
 }
 
-// arctan x in radians, between -pi/2 and pi/2. NaNs, zeros and denormals come back
-// unchanged, infinities give pi/2 with their sign; any other |x| is reduced as above,
-// a normal one by the unit's PositiveArcTangent, which gives the same as
-// ReducedArcTangent without classifying its operand again. The bits are looked at
-// once, to sort out the special operands; the rest stays on the unit.
+// A normal operand: neither a NaN, zero, denormal or infinity, nor unsupported.
+constexpr bool IsNormalOperand(Extended bits) {
+    return static_cast<std::uint16_t>(ExponentField(bits) - 1) < kExtendedMaxExponent - 1 &&
+           (bits.significand & kExtendedIntegerBit) != 0;
+}
+
+// The arctangent of the other operands: NaNs, zeros and denormals come back unchanged,
+// infinities give pi/2 with their sign, and an unsupported operand goes to the reduction.
 template <class Unit>
-[[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
-    const Extended bits = Unit::ToBits(x);
+inline typename Unit::Value ArcTangentOfSpecial(typename Unit::Value x, Extended bits) {
     if (IsNaN(bits) || ExponentField(bits) == 0) return x;
     const bool negative = SignBit(bits);
     if (IsInfinity(bits)) return Unit::FromBits(WithSign(kHalfPi, negative));
-    const auto a = Unit::Abs(x);
-    const bool normal = (bits.significand & kExtendedIntegerBit) != 0;
-    const auto r = normal ? Unit::PositiveArcTangent(a) : ReducedArcTangent<Unit>(a);
+    const auto r = ReducedArcTangent<Unit>(Unit::Abs(x));
     return negative ? Unit::Negate(r) : r;
+}
+
+// arctan x in radians, between -pi/2 and pi/2. A normal |x| is reduced as above by the
+// unit's PositiveArcTangent, which gives the same as ReducedArcTangent without
+// classifying its operand again. The bits are looked at once, to sort out the special
+// operands; the rest stays on the unit.
+template <class Unit>
+[[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
+    const Extended bits = Unit::ToBits(x);
+    if (!IsNormalOperand(bits)) [[unlikely]]
+        return ArcTangentOfSpecial<Unit>(x, bits);
+    const auto r = Unit::PositiveArcTangent(Unit::Abs(x));
+    return SignBit(bits) ? Unit::Negate(r) : r;
 }
 
 }  // namespace circle
