@@ -112,8 +112,8 @@ inline WideValue SmallArcTangent(Wide m, std::int32_t e) {
     // w d at the sum's scale: the weight holds w at 2^(64 - b), to within the 2^-32 of
     // a unit that weightLow adds; weightLow and the low word of d (a reciprocal's bits
     // below d's unit) add short products, within 2^33 units. Both are unsigned, so that
-    // they add without a sign to extend: weightLow's is taken of d + 2^63, whose offset
-    // the entry's angle holds taken off.
+    // they add without a sign to extend: weightLow's is taken of d + 2^63, and the
+    // entry's angle has the 2^31 weightLow this adds taken off.
     const std::uint64_t offsetD = dHigh ^ kExtendedIntegerBit;  // d + 2^63
     WideWords sum{entry.angleHigh, std::uint64_t{entry.angleLow} << kAngleLowDropped};
     sum.Add((offsetD >> 32) * entry.weightLow);
