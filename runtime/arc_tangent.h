@@ -12,29 +12,48 @@ inline constexpr Extended kHalfPi{kPiSignificand, 0x3FFF};
 inline constexpr Extended kPi{kPiSignificand, 0x4000};
 inline constexpr Extended kOne{kExtendedIntegerBit, kExtendedExponentBias};
 
-// arctan x in radians, between -pi/2 and pi/2. NaNs, zeros and denormals come back
-// unchanged, infinities give pi/2 with their sign. |x| = 1 gives pi/4 itself; below 1
-// the partial arctangent of (|x|, 1); above 1, pi/2 minus that of (1, |x|), one rounded
-// subtraction. Every pair keeps 0 <= y < x. The bits are looked at once, to sort out the
-// special operands; the rest stays on the unit.
+// arctan a for a positive a that is no NaN, zero, denormal or infinity, through the
+// unit's own comparison with 1: a = 1 gives pi/4 itself; below 1 the partial arctangent
+// of (a, 1); above 1, pi/2 minus that of (1, a), one rounded subtraction. Every pair
+// keeps 0 <= y < x. An unsupported operand compares unordered (raising invalid) and
+// goes the way above 1, to the partial arctangent's invalid result.
 template <class Unit>
-[[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
-    const Extended bits = Unit::ToBits(x);
+[[gnu::always_inline]] inline typename Unit::Value ReducedArcTangent(typename Unit::Value a) {
+    const auto one = Unit::FromBits(kOne);
+    const Ordering order = Unit::Compare(a, one);
+    if (order == Ordering::Equal) return Unit::FromBits(kQuarterPi);
+    if (order == Ordering::Less) return Unit::PartialArcTangent(a, one);
+    return Unit::Subtract(Unit::FromBits(kHalfPi), Unit::PartialArcTangent(one, a));
+}
+
+// A normal operand: neither a NaN, zero, denormal or infinity, nor unsupported.
+constexpr bool IsNormalOperand(Extended bits) {
+    return static_cast<std::uint16_t>(ExponentField(bits) - 1) < kExtendedMaxExponent - 1 &&
+           (bits.significand & kExtendedIntegerBit) != 0;
+}
+
+// The arctangent of the other operands: NaNs, zeros and denormals come back unchanged,
+// infinities give pi/2 with their sign, and an unsupported operand goes to the reduction.
+template <class Unit>
+inline typename Unit::Value ArcTangentOfSpecial(typename Unit::Value x, Extended bits) {
     if (IsNaN(bits) || ExponentField(bits) == 0) return x;
     const bool negative = SignBit(bits);
     if (IsInfinity(bits)) return Unit::FromBits(WithSign(kHalfPi, negative));
-    const auto one = Unit::FromBits(kOne);
-    const auto a = Unit::Abs(x);
-    typename Unit::Value r;
-    const Ordering order = Unit::Compare(a, one);
-    if (order == Ordering::Equal) {
-        r = Unit::FromBits(kQuarterPi);
-    } else if (order == Ordering::Less) {
-        r = Unit::PartialArcTangent(a, one);
-    } else {
-        r = Unit::Subtract(Unit::FromBits(kHalfPi), Unit::PartialArcTangent(one, a));
-    }
+    const auto r = ReducedArcTangent<Unit>(Unit::Abs(x));
     return negative ? Unit::Negate(r) : r;
+}
+
+// arctan x in radians, between -pi/2 and pi/2. A normal |x| is reduced as above by the
+// unit's PositiveArcTangent, which gives the same as ReducedArcTangent without
+// classifying its operand again. The bits are looked at once, to sort out the special
+// operands; the rest stays on the unit.
+template <class Unit>
+[[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
+    const Extended bits = Unit::ToBits(x);
+    if (!IsNormalOperand(bits)) [[unlikely]]
+        return ArcTangentOfSpecial<Unit>(x, bits);
+    const auto r = Unit::PositiveArcTangent(Unit::Abs(x));
+    return SignBit(bits) ? Unit::Negate(r) : r;
 }
 
 }  // namespace circle

@@ -13,6 +13,7 @@
 #include "runtime/soft/load.h"
 #include "runtime/soft/multiply.h"
 #include "runtime/soft/partial_arc_tangent.h"
+#include "runtime/soft/positive_arc_tangent.h"
 #include "runtime/soft/round_to_integer.h"
 #include "runtime/soft/square_root.h"
 
@@ -36,6 +37,7 @@ struct SoftUnit {
     static Value Abs(Value x) { return Magnitude(x); }
     [[gnu::always_inline]] static Value SquareRoot(Value x) { return soft::SquareRoot(x); }
     [[gnu::always_inline]] static Value PartialArcTangent(Value y, Value x) { return soft::PartialArcTangent(y, x); }
+    [[gnu::always_inline]] static Value PositiveArcTangent(Value a) { return soft::PositiveArcTangent(a); }
     static Value RoundToInteger(Value x) { return soft::RoundToInteger(x); }
     static std::int64_t ToInt64(Value x) { return soft::ToInt64(x); }
     [[gnu::always_inline]] static Ordering Compare(Value a, Value b) { return soft::Compare(a, b); }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "runtime/arc_tangent.h"
 #include "runtime/extended.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
@@ -95,6 +96,8 @@ struct X87Unit {
         __asm__("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
         return r;
     }
+    // arctan a for a normal a > 0: the comparison with 1 and fpatan of the pair it gives.
+    static Value PositiveArcTangent(Value a) { return ReducedArcTangent<X87Unit>(a); }
     static Value RoundToInteger(Value x) {
         Value r;
         __asm__("frndint" : "=t"(r) : "0"(x));

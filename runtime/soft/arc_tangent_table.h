@@ -1,5 +1,5 @@
 // The table of the software unit's arctangent, computed when the program is compiled:
-// for c = k/512, k = 0..512, arctan c, w = 1 / (1 + c^2), and the coefficients of the
+// for c = k/512, k = 1..512, arctan c, w = 1 / (1 + c^2), and the coefficients of the
 // series arctan(c + d) = arctan c + sum over n of a_n(c) d^n, a_1 = w.
 #pragma once
 
@@ -16,26 +16,29 @@ inline constexpr int kTableBits = 9;
 inline constexpr int kTableSteps = 1 << kTableBits;
 inline constexpr int kSeriesTerms = 7;  // a_1 = w .. a_7; the terms from d^8 on are dropped
 
-// Each point k has a width, its bit width but 9 for k = 512: c lies below 2^(width - 9).
-// The sum for arctan t is kept at a scale of 2^(137 - width), so that its top bit lands
-// at bit 126 or 127 for every t the point serves; the polynomial
-// g(d) = a_2 + a_3 d + ... + a_7 d^5 is kept at 2^q, q = 71 - width, where
-// |g| < c + 2^-10 < 2^(width - 8) leaves it about 62 significant bits for every c. A
-// product with d (scaled by 2^73, see partial_arc_tangent.h) taken as its high word
-// gains nine bits of scale, so a_n is held at 2^(q - 9 (n - 2)).
-constexpr int PointWidth(std::uint64_t k) {
-    return static_cast<int>(std::bit_width(k)) - static_cast<int>(k >> kTableBits);
-}
-constexpr int SumScale(int width) { return 137 - width; }
-constexpr int GScale(int width) { return 71 - width; }
+// The table serves t from 2^-9 up to 1 binade by binade: binade b = 1..9 holds t from
+// 2^(b - 10) up to 2^(b - 9), nearest to the points k = 2^(b - 1) .. 2^b, and has entries
+// of its own for them (the points 2^b, shared by two binades, have one in each), with
+// c <= 2^(b - 9). The sum for arctan t is kept at a scale of 2^(137 - b), so that its top
+// bit lands at bit 126 or 127 for every t of the binade; the polynomial
+// g(d) = a_2 + a_3 d + ... + a_7 d^5 is kept at 2^q, q = 71 - b, where
+// |g| < c + 2^-10 < 2^(b - 8) leaves it about 62 significant bits for every c. A product
+// with d (scaled by 2^73, see partial_arc_tangent.h) taken as its high word gains nine
+// bits of scale, so a_n is held at 2^(q - 9 (n - 2)).
+inline constexpr int kBinades = kTableBits;
+constexpr int SumScale(int binade) { return 137 - binade; }
+constexpr int GScale(int binade) { return 71 - binade; }
+// Binade b's entries follow those of the binades below it: k at k + b - 1.
+constexpr std::uint64_t EntryIndex(std::uint64_t k, int binade) { return k + static_cast<std::uint64_t>(binade) - 1; }
+inline constexpr std::uint64_t kTableEntries = EntryIndex(kTableSteps, kBinades) + 1;
 inline constexpr int kStepScale = 9;
 inline constexpr int kAngleLowDropped = 32;  // arctan c is kept to 96 bits
 
 struct alignas(64) ArcTangentEntry {
-    std::uint64_t angleHigh;      // arctan c scaled by 2^(137 - width): its high word,
-    std::uint32_t angleLow;       // and the next 32 bits, rounded
-    std::uint32_t weightLow;      // the 32 bits of w after those of weight (w * 2^96 mod 2^32)
-    std::uint64_t weight;         // w scaled by 2^64, truncated: between 2^63 and 2^64 for k >= 1
+    std::uint64_t angleHigh;      // arctan c scaled by 2^(137 - b), less the offset
+    std::uint32_t angleLow;       // of the short product (below): its high word and next 32 bits
+    std::uint32_t weightLow;      // the 32 bits of w after those of weight
+    std::int64_t weight;          // w scaled by 2^(64 - b), below 2^63: w d at the sum's scale
     std::int64_t a2, a3, a4, a5;  // scaled by 2^q, 2^(q - 9), 2^(q - 18), 2^(q - 27)
     std::int32_t a6, a7;          // scaled by 2^(q - 36), 2^(q - 45): short enough for 32 bits
 };
@@ -167,9 +170,9 @@ constexpr std::int64_t QuotientOfPowers(SignedWide value, int shift, std::uint64
 // a_n = (-1)^(n+1) Im((c + i)^n) / (n (1 + c^2)^n), the n-th derivative of arctan at c
 // over n!, each at its scale 2^(q - 9 (n - 2)): with D = 512^2 + k^2 and the exact
 // powers of k + 512i, Im((k + 512i)^n) * 2^(q + 18) / (n D^n) with its sign.
-constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int64_t k) {
+constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int64_t k, int binade) {
     std::array<std::int64_t, kSeriesTerms - 1> a{};
-    const int q = GScale(PointWidth(static_cast<std::uint64_t>(k)));
+    const int q = GScale(binade);
     const auto unitSquared = static_cast<std::uint64_t>(kTableSteps) * kTableSteps;
     const std::uint64_t sumOfSquares = unitSquared + static_cast<std::uint64_t>(k * k);
     SignedWide re = k;
@@ -184,43 +187,61 @@ constexpr std::array<std::int64_t, kSeriesTerms - 1> TableCoefficients(std::int6
     return a;
 }
 
-// The entries of points first .. first + kAngleRun - 1, a constant evaluation of its own
-// like the angles', with a check that a_6 and a_7 fit their 32 bits (near c = 0, where
-// their scale is largest, a_6 is near -c and a_7 near 1/7).
+// The entry of point k in a binade, with its coefficients a_2 .. a_7.
+constexpr ArcTangentEntry MakeEntry(std::uint64_t k, int binade, const std::array<std::int64_t, kSeriesTerms - 1>& a) {
+    ArcTangentEntry entry{};
+    const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
+    const Wide weight = Fraction192::Quotient(unitSquared, unitSquared + k * k).Scaled(96 - binade);
+    entry.weight = static_cast<std::int64_t>(weight >> 32);
+    entry.weightLow = static_cast<std::uint32_t>(weight);
+    // In units of 2^32 the offset is weightLow / 2, rounded.
+    const Wide angle =
+        TableAngle(k).Scaled(SumScale(binade) - kAngleLowDropped) - (std::uint64_t{entry.weightLow} + 1) / 2;
+    entry.angleHigh = static_cast<std::uint64_t>(angle >> (64 - kAngleLowDropped));
+    entry.angleLow = static_cast<std::uint32_t>(angle);
+    entry.a2 = a[0];
+    entry.a3 = a[1];
+    entry.a4 = a[2];
+    entry.a5 = a[3];
+    entry.a6 = static_cast<std::int32_t>(a[4]);
+    entry.a7 = static_cast<std::int32_t>(a[5]);
+    return entry;
+}
+
+// The entries of a range of binades, a constant evaluation of its own like the angles',
+// with a check that a_6 and a_7 fit their 32 bits (near c = 0, where their scale is
+// largest, a_6 is near -c and a_7 near 1/7).
 struct EntryRun {
-    std::array<ArcTangentEntry, kAngleRun> entries{};
+    std::array<ArcTangentEntry, kTableEntries> entries{};  // at their indices, first .. last
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
     bool shortCoefficientsFit = true;
 };
 
-constexpr EntryRun MakeEntryRun(std::uint64_t first) {
+constexpr EntryRun MakeEntryRun(int firstBinade, int lastBinade) {
     EntryRun run;
-    const std::uint64_t unitSquared = std::uint64_t{kTableSteps} * kTableSteps;
-    for (std::uint64_t i = 0; i < kAngleRun; ++i) {
-        const std::uint64_t k = first + i;
-        auto& entry = run.entries[i];
-        const Wide angle = TableAngle(k).Scaled(SumScale(PointWidth(k)) - kAngleLowDropped);
-        entry.angleHigh = static_cast<std::uint64_t>(angle >> (64 - kAngleLowDropped));
-        entry.angleLow = static_cast<std::uint32_t>(angle);
-        const Fraction192 weight = Fraction192::Quotient(unitSquared, unitSquared + k * k);
-        entry.weight = weight.words[0];
-        entry.weightLow = static_cast<std::uint32_t>(weight.words[1] >> 32);
-        const std::array<std::int64_t, kSeriesTerms - 1> a = TableCoefficients(static_cast<std::int64_t>(k));
-        entry.a2 = a[0];
-        entry.a3 = a[1];
-        entry.a4 = a[2];
-        entry.a5 = a[3];
-        entry.a6 = static_cast<std::int32_t>(a[4]);
-        entry.a7 = static_cast<std::int32_t>(a[5]);
-        run.shortCoefficientsFit = run.shortCoefficientsFit && entry.a6 == a[4] && entry.a7 == a[5];
+    run.first = EntryIndex(std::uint64_t{1} << (firstBinade - 1), firstBinade);
+    run.last = EntryIndex(std::uint64_t{1} << lastBinade, lastBinade);
+    for (int binade = firstBinade; binade <= lastBinade; ++binade) {
+        for (std::uint64_t k = std::uint64_t{1} << (binade - 1); k <= std::uint64_t{1} << binade; ++k) {
+            const std::array<std::int64_t, kSeriesTerms - 1> a =
+                TableCoefficients(static_cast<std::int64_t>(k), binade);
+            const ArcTangentEntry entry = MakeEntry(k, binade, a);
+            run.entries[EntryIndex(k, binade)] = entry;
+            run.shortCoefficientsFit = run.shortCoefficientsFit && entry.a6 == a[4] && entry.a7 == a[5];
+        }
     }
     return run;
 }
 
-inline constexpr EntryRun kEntries1 = MakeEntryRun(1);
-inline constexpr EntryRun kEntries2 = MakeEntryRun(1 + kAngleRun);
-inline constexpr EntryRun kEntries3 = MakeEntryRun(1 + 2 * kAngleRun);
-inline constexpr EntryRun kEntries4 = MakeEntryRun(1 + 3 * kAngleRun);
-inline constexpr const EntryRun* kEntryRuns[] = {&kEntries1, &kEntries2, &kEntries3, &kEntries4};
+// Binades 1 to 7 have 135 entries, binades 8 and 9 129 and 257.
+inline constexpr EntryRun kEntries1 = MakeEntryRun(1, 7);
+inline constexpr EntryRun kEntries2 = MakeEntryRun(8, 8);
+inline constexpr EntryRun kEntries3 = MakeEntryRun(9, 9);
+inline constexpr const EntryRun* kEntryRuns[] = {&kEntries1, &kEntries2, &kEntries3};
+static_assert(kEntries1.first == 1 && kEntries2.first == kEntries1.last + 1 && kEntries3.first == kEntries2.last + 1 &&
+                  kEntries3.last == kTableEntries - 1,
+              "the runs cover the table");
 
 constexpr bool ShortCoefficientsFit() {
     for (const EntryRun* run : kEntryRuns)
@@ -231,25 +252,29 @@ static_assert(ShortCoefficientsFit(), "a_6 and a_7 must fit 32 bits");
 
 // Entry 0 stays unused: the table serves ratios from 2^-9 on, whose nearest point is at
 // least 1/512.
-constexpr std::array<ArcTangentEntry, kTableSteps + 1> MakeArcTangentTable() {
-    std::array<ArcTangentEntry, kTableSteps + 1> table{};
-    std::size_t k = 1;
+constexpr std::array<ArcTangentEntry, kTableEntries> MakeArcTangentTable() {
+    std::array<ArcTangentEntry, kTableEntries> table{};
     for (const EntryRun* run : kEntryRuns)
-        for (const ArcTangentEntry& entry : run->entries) table[k++] = entry;
+        for (std::uint64_t i = run->first; i <= run->last; ++i) table[i] = run->entries[i];
     return table;
 }
 
-inline constexpr std::array<ArcTangentEntry, kTableSteps + 1> kArcTangentTable = MakeArcTangentTable();
+inline constexpr std::array<ArcTangentEntry, kTableEntries> kArcTangentTable = MakeArcTangentTable();
 
 // pi/4 scaled by 2^128, the last entry's arctangent.
 inline constexpr Wide kQuarterPiFixed = Join(0xC90FDAA22168C234ULL, 0xC4C6628B80DC1CD1ULL);
-// arctan c as the sum of an entry's point: 96 bits of 128.
+// The sum for arctan t takes the short product of weightLow with d + 2^63 (as an unsigned
+// word) for that of d, which adds 2^31 weightLow: arctan c less this offset starts the
+// sum. 96 bits of 128.
+constexpr Wide ShortProductOffset(const ArcTangentEntry& entry) { return Wide{entry.weightLow} << 31; }
 constexpr Wide EntryAngle(const ArcTangentEntry& entry) {
     return Join(entry.angleHigh, std::uint64_t{entry.angleLow} << kAngleLowDropped);
 }
 
+// The angle is rounded to 2^32 units, and the offset to them: within one unit.
 inline constexpr Wide kAngleUnit = Wide{1} << kAngleLowDropped;
-static_assert(EntryAngle(kArcTangentTable[kTableSteps]) - kQuarterPiFixed + kAngleUnit / 2 < kAngleUnit,
+inline constexpr const ArcTangentEntry& kLastEntry = kArcTangentTable[kTableEntries - 1];
+static_assert(EntryAngle(kLastEntry) + ShortProductOffset(kLastEntry) - kQuarterPiFixed + kAngleUnit < 2 * kAngleUnit,
               "arctan 1 must be pi/4");
 
 }  // namespace circle::soft

@@ -28,18 +28,27 @@ namespace circle::soft {
     return ((a >> 32) * b) >> 32;
 }
 
-// x << count for 0 <= count < 64.
-[[gnu::always_inline]] inline Wide ShiftLeftShort(Wide x, int count) {
-    const std::uint64_t high = (High(x) << count) | ((Low(x) >> 1) >> (63 - count));
-    return Join(high, Low(x) << count);
-}
+// A 128-bit value kept as its two words, a sum adding each term with an add and an add
+// with carry: GCC moves a 128-bit value built from a shorter one (a word zero- or
+// sign-extended, or two words joined) through memory before it adds or shifts it.
+struct WideWords {
+    std::uint64_t high;
+    std::uint64_t low;
 
-// x >> count, the sign extended, for 0 <= count < 64.
-[[gnu::always_inline]] inline SignedWide ShiftRightShort(SignedWide x, int count) {
-    const auto high = static_cast<std::int64_t>(High(static_cast<Wide>(x)));
-    const std::uint64_t low =
-        (Low(static_cast<Wide>(x)) >> count) | ((static_cast<std::uint64_t>(high) << 1) << (63 - count));
-    return static_cast<SignedWide>(Join(static_cast<std::uint64_t>(high >> count), low));
+    [[gnu::always_inline]] void Add(std::uint64_t termHigh, std::uint64_t termLow) {
+        const bool carry = __builtin_add_overflow(low, termLow, &low);
+        high += termHigh + carry;
+    }
+    [[gnu::always_inline]] void Add(std::uint64_t term) { Add(0, term); }
+    [[gnu::always_inline]] void Add(SignedWide term) {
+        Add(High(static_cast<Wide>(term)), Low(static_cast<Wide>(term)));
+    }
+    [[gnu::always_inline]] Wide Value() const { return Join(high, low); }
+};
+
+// x << count for 0 <= count < 64.
+[[gnu::always_inline]] inline WideWords ShiftLeftShort(WideWords x, int count) {
+    return {(x.high << count) | ((x.low >> 1) >> (63 - count)), x.low << count};
 }
 
 }  // namespace circle::soft

@@ -20,23 +20,30 @@ struct WideValue {
     Wide magnitude;
 };
 
+// The same, its magnitude kept as two words: the table's sum.
+struct WordValue {
+    std::int32_t exponent;
+    WideWords magnitude;
+};
+
 // A ratio of significands y / x, between 1/2 and 2, as magnitude * 2^(shift - 127) with
 // bit 127 of the magnitude set.
 struct SignificandQuotient {
     std::int32_t shift;  // 0 or -1
-    Wide magnitude;
+    WideWords magnitude;
 };
 
 // Exact and without division when x is a power of two; otherwise through the reciprocal
 // of x, below the ratio by less than 2^-91 of it: the reciprocal itself when y is a
 // power of two (the pair (1, a) of an arctangent above 1), else its product with y.
 [[gnu::always_inline]] inline SignificandQuotient SignificandRatio(std::uint64_t y, std::uint64_t x) {
-    if (x == kExtendedIntegerBit) return {0, Join(y, 0)};
-    const Wide reciprocal = Reciprocal(x);  // 2^191 / x
+    if (x == kExtendedIntegerBit) return {0, {y, 0}};
+    const WideWords reciprocal = Reciprocal(x);  // 2^191 / x
     if (y == kExtendedIntegerBit) return {-1, reciprocal};
-    const Wide top = Product(y, High(reciprocal)) + ProductHigh(y, Low(reciprocal));  // y 2^127 / x
-    if ((High(top) >> 63) != 0) return {0, top};
-    return {-1, top << 1};
+    Wide top = Product(y, reciprocal.high) + ProductHigh(y, reciprocal.low);  // y 2^127 / x
+    const std::int32_t shift = (High(top) >> 63) != 0 ? 0 : -1;
+    if (shift != 0) top <<= 1;
+    return {shift, {High(top), Low(top)}};
 }
 
 inline constexpr std::int32_t kSmallRatioExponent = -9;         // below 2^-9 the series in t alone
@@ -61,23 +68,17 @@ inline WideValue SmallArcTangent(Wide m, std::int32_t e) {
     return {e + kBias, m - reduction};
 }
 
-// The width of the table point k nearest to t = m * 2^(shift - 10 - 127), t below 1:
-// k lies from 2^(shift - 1) up to 2^shift, so its bit width is shift, or shift + 1 when
-// it reaches 2^shift (but 9 for k = 512). Without a bit scan.
-constexpr int WidthOfNearestPoint(std::uint64_t k, int shift) {
-    return shift + static_cast<int>(k >> shift) - static_cast<int>(k >> kTableBits);
+// NormalizeOneRoundPack for a result known to be normal, as every angle from the table
+// (2^-9 and above) is: no check of the exponent's range.
+[[gnu::always_inline]] inline Extended NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent,
+                                                                   WideWords magnitude) {
+    if ((magnitude.high >> 63) != 0) return RoundPackNormal(sign, exponent, magnitude.high, magnitude.low);
+    const std::uint64_t high = (magnitude.high << 1) | (magnitude.low >> 63);
+    return RoundPackNormal(sign, exponent - 1, high, magnitude.low << 1);
 }
-
-constexpr bool NearestPointWidthsAgree() {
-    for (int shift = 1; shift <= kTableBits; ++shift)
-        for (std::uint64_t k = std::uint64_t{1} << (shift - 1); k <= std::uint64_t{1} << shift; ++k)
-            if (WidthOfNearestPoint(k, shift) != PointWidth(k)) return false;
-    return true;
-}
-static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must be the table point's");
 
 // arctan t for t = m * 2^(e - 127) from 2^-9 up to 1, its magnitude at the scale of the
-// table point's sum, 2^(137 - width), with its top bit at 126 or 127. c = k/512 is the
+// sum of t's binade b = e + 10, 2^(137 - b), with its top bit at 126 or 127. c = k/512 is the
 // nearest table point, d = t - c with |d| <= 2^-10, and
 // arctan t = arctan c + w d + d^2 g(d), g(d) = a_2 + a_3 d + d^2 (a_4 + a_5 d + d^2 (a_6 + a_7 d)).
 // t * 2^137 = m * 2^(e + 10) is k * 2^128 + d * 2^137: the low 128 bits of the shifted
@@ -85,20 +86,19 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
 // scaled by 2^73, exact for a t with a 64-bit significand, on which the polynomial
 // starts at once. Products whose error may reach 2^-40 of their scale come from short
 // factors (one product of 64 bits, not 128); the others keep every bit.
-// Errors, in units of the result's last place (bounds taken over every table point): the
+// Errors, in units of the result's last place (bounds taken over every entry): the
 // dropped terms from d^8 on, below 2^-15.9 (at k = 1, where a_8 is near -c and a_9 near
 // 1/9; below 2^-20 for c from 1/2 on); g's truncated products and rounded coefficients,
 // within 4 units of 2^-q, times d^2 <= 2^-20, below 2^-15.0; d * 2^73 truncated (for a
 // ratio from a reciprocal), which moves d^2 by less than 2^-81 and g by less than 2^-73,
 // below 2^-16.8; w d, arctan c and a ratio from a reciprocal (2^-91 of it), below 2^-26.
 // In all below 2^-14.1 of a unit, so that few results are rounded the other way.
-[[gnu::always_inline]] inline WideValue TableArcTangent(Wide m, std::int32_t e) {
-    const int shift = e + 10;  // 1 .. 9
-    const Wide scaled = ShiftLeftShort(m, shift);
-    const std::uint64_t dHigh = High(scaled);
-    const std::uint64_t k = (High(m) >> (64 - shift)) + (dHigh >> 63);
-    const ArcTangentEntry& entry = kArcTangentTable[k];
-    const int width = WidthOfNearestPoint(k, shift);
+[[gnu::always_inline]] inline WordValue TableArcTangent(WideWords m, std::int32_t e) {
+    const int binade = e + 10;  // 1 .. 9
+    const WideWords scaled = ShiftLeftShort(m, binade);
+    const std::uint64_t dHigh = scaled.high;
+    const std::uint64_t k = (m.high >> (64 - binade)) + (dHigh >> 63);
+    const ArcTangentEntry& entry = kArcTangentTable[EntryIndex(k, binade)];
     const auto d = static_cast<std::int64_t>(dHigh);
     const std::int64_t d2 = MultiplyHigh(d, d);  // d^2 scaled by 2^82
     // g scaled by 2^q. a_6 + a_7 d and its product with d^2 may be off by two units of
@@ -106,16 +106,20 @@ static_assert(NearestPointWidthsAgree(), "the width from the ratio's binade must
     const std::int64_t a67 = entry.a6 + MultiplyHighByShort(d, entry.a7);
     const std::int64_t a47 = entry.a4 + MultiplyHigh(d, entry.a5) + MultiplyHighByShort(d2, a67);
     const std::int64_t g = entry.a2 + MultiplyHigh(d, entry.a3) + MultiplyHigh(d2, a47);
-    // d^2 g is scaled by 2^(82 + q), the sum by 2^(137 - width): the same shift for all.
+    // d^2 g is scaled by 2^(82 + q), the sum by 2^(137 - b): the same shift for all.
     constexpr int kSquareShift = 82 + GScale(0) - SumScale(0);
     const SignedWide squareTerm = (SignedWide{d2} * g) >> kSquareShift;
-    // w d scaled by 2^137, w = (weight + weightLow 2^-32) 2^-64: the weight is above 2^63,
-    // so 2^64 less as a signed word; weightLow and the low word of d (a reciprocal's bits
-    // below d's unit) add short products, within 2^33 units.
-    const SignedWide linear = SignedWide{d} * static_cast<std::int64_t>(entry.weight) + (SignedWide{d} << 64) +
-                              (d >> 32) * std::int64_t{entry.weightLow} + (Low(scaled) >> 32) * (entry.weight >> 32);
-    const Wide sum = EntryAngle(entry) + static_cast<Wide>(ShiftRightShort(linear, width) + squareTerm);
-    return {kBias + 127 - SumScale(width), sum};
+    // w d at the sum's scale: the weight holds w at 2^(64 - b), to within the 2^-32 of
+    // a unit that weightLow adds; weightLow and the low word of d (a reciprocal's bits
+    // below d's unit) add short products, within 2^33 units. Both are unsigned, so that
+    // they add without a sign to extend: weightLow's is taken of d + 2^63, and the
+    // entry's angle has the 2^31 weightLow this adds taken off.
+    const std::uint64_t offsetD = dHigh ^ kExtendedIntegerBit;  // d + 2^63
+    WideWords sum{entry.angleHigh, std::uint64_t{entry.angleLow} << kAngleLowDropped};
+    sum.Add((offsetD >> 32) * entry.weightLow);
+    sum.Add((scaled.low >> 32) * static_cast<std::uint64_t>(entry.weight >> 32));
+    sum.Add(SignedWide{d} * entry.weight + squareTerm);
+    return {kBias + 127 - SumScale(binade), sum};
 }
 
 // pi scaled by 2^126 is pi/4 scaled by 2^128.
@@ -131,11 +135,11 @@ inline Extended PackFixed126(bool sign, Wide value) { return NormalizeRoundPack(
                                                         std::int32_t exponentDifference) {
     const std::int32_t e = exponentDifference + ratio.shift;
     if (e < kSmallRatioExponent) {
-        const WideValue angle = SmallArcTangent(ratio.magnitude, e);
+        const WideValue angle = SmallArcTangent(ratio.magnitude.Value(), e);
         return NormalizeRoundPack(sign, angle.exponent, angle.magnitude);
     }
-    const WideValue angle = TableArcTangent(ratio.magnitude, e);
-    return NormalizeOneRoundPack(sign, angle.exponent, angle.magnitude);
+    const WordValue angle = TableArcTangent(ratio.magnitude, e);
+    return NormalizeOneRoundPackNormal(sign, angle.exponent, angle.magnitude);
 }
 
 // The angle of (x, y) for 0 < |y| < x, between -pi/4 and pi/4. The solver's pairs, (t, 1)
@@ -163,8 +167,13 @@ inline Extended PackFixed126(bool sign, Wide value) { return NormalizeRoundPack(
     if (!diagonal) {
         const SignificandQuotient ratio = SignificandRatio(small.significand, large.significand);
         const std::int32_t e = small.exponent - large.exponent + ratio.shift;
-        const WideValue angle =
-            e < kSmallRatioExponent ? SmallArcTangent(ratio.magnitude, e) : TableArcTangent(ratio.magnitude, e);
+        WideValue angle;
+        if (e < kSmallRatioExponent) {
+            angle = SmallArcTangent(ratio.magnitude.Value(), e);
+        } else {
+            const WordValue tableAngle = TableArcTangent(ratio.magnitude, e);
+            angle = {tableAngle.exponent, tableAngle.magnitude.Value()};
+        }
         base = ShiftRightJam(angle.magnitude, kFixed128Exponent - angle.exponent);
     }
     if (!steep && !x.sign) return NormalizeOneRoundPack(y.sign, kFixed128Exponent, base);  // y = x

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/extended.h"
+#include "runtime/soft/fixed_point.h"
 #include "runtime/soft/wide.h"
 
 namespace circle::soft {
@@ -14,10 +15,10 @@ namespace circle::soft {
 // is q = floor(2^127 / m) with remainder r; the low word, r 2^64 / m, is
 // r q / 2^63 + r^2 / (m 2^63), the second part below 2, and r q / 2^63 from the top
 // halves of r and q falls short of the first by less than 2^34.
-[[gnu::always_inline]] inline Wide Reciprocal(std::uint64_t m) {
+[[gnu::always_inline]] inline WideWords Reciprocal(std::uint64_t m) {
     const QuotientRemainder first = DivideWide(Join(kExtendedIntegerBit, 0), m);
     const std::uint64_t low = ((first.remainder >> 32) * (first.quotient >> 32)) << 1;
-    return Join(first.quotient, low);
+    return {first.quotient, low};
 }
 
 }  // namespace circle::soft

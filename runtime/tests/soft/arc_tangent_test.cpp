@@ -305,5 +305,37 @@ TEST(SoftArcTangent, BothSidesOfOneAndBothSigns) {
     }
 }
 
+// The unit's PositiveArcTangent skips the classification of the pairs it forms: for
+// every normal operand, ArcTangent must give what the reduction through the unit's
+// comparison, partial arctangent and subtraction gives, bits and flags. Magnitudes on
+// both sides of 1 and of the powers of two, from 2^-70 up to the largest, where the
+// subtraction from pi/2 meets an arctangent too small for its shifted form (a from 2^63
+// on) or a denormal one (a from 2^16382 on), and unnormals.
+TEST(SoftArcTangent, NormalOperandsGiveTheReductionThroughThePartialArcTangent) {
+    constexpr std::uint64_t kSeed = 27182818;
+    std::mt19937_64 random(kSeed);
+    std::vector<Extended> values;
+    for (int e : {-70, -10, -9, -1, 0, 1, 8, 9, 10, 40, 62, 63, 64, 65, 16381, 16382, 16383})
+        for (std::uint64_t significand : {kExtendedIntegerBit, kExtendedIntegerBit | 1, ~std::uint64_t{0}})
+            values.push_back({significand, static_cast<std::uint16_t>(kBias + e)});
+    // Unnormals, which the reduction itself takes: its comparison raises invalid.
+    for (int e : {-5, 0, 3}) values.push_back({kExtendedIntegerBit >> 1 | 1, static_cast<std::uint16_t>(kBias + e)});
+    for (int i = 0; i < 4000; ++i) {
+        const int e = static_cast<int>(random() % 150) - 70;
+        values.push_back({random() | kExtendedIntegerBit, static_cast<std::uint16_t>(kBias + e)});
+    }
+    for (const Extended& a : values) {
+        for (const bool negative : {false, true}) {
+            U::ClearFlags();
+            const Extended reduced = ReducedArcTangent<U>(a);
+            const std::uint8_t reducedFlags = U::Flags(reduced);
+            U::ClearFlags();
+            const Extended r = ArcTangent<U>(WithSign(a, negative));
+            EXPECT_EQ(Show(r), Show(negative ? Negated(reduced) : reduced)) << "of " << Show(a);
+            EXPECT_EQ(U::Flags(r), reducedFlags) << "of " << Show(a);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace circle
