@@ -105,6 +105,44 @@ TEST(DivideSignificands, AreTheRoundedQuotientsOfRandomSignificands) {
     for (int i = 0; i < kRandomCases; ++i) ExpectQuotient(random() | kTopBit, random() | kTopBit);
 }
 
+// Dividends whose scaled dividend leaves the remainder 1 or d - 1 for an odd divisor d:
+// quotients just above an integer and just below one, inexact by the least there is.
+TEST(DivideSignificands, AreInexactForTheSmallestAndLargestRemainders) {
+    std::mt19937_64 random(7);
+    int cases = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint64_t d = random() | kTopBit | 1;
+        for (const std::uint64_t remainder : {std::uint64_t{1}, d - 1}) {
+            // a * 2^64 = a * (2^64 - d) and a * 2^63 modulo d.
+            const auto below = static_cast<std::uint64_t>(Wide{remainder} * testing::InverseModulo(0 - d, d) % d);
+            if (below >= kTopBit) {
+                ExpectQuotient(below, d);
+                ++cases;
+            }
+            const auto atLeast = static_cast<std::uint64_t>(Wide{remainder} * testing::InverseModulo(kTopBit, d) % d);
+            if (atLeast <= kAllOnes - d) {
+                ExpectQuotient(atLeast + d, d);
+                ++cases;
+            }
+        }
+    }
+    EXPECT_GT(cases, 1000);
+}
+
+// An operand with a normal exponent but no integer bit (an unnormal) is invalid, on
+// either side, whatever the other operand's integer bit.
+TEST(DivideOperands, AnUnnormalOnEitherSideIsInvalid) {
+    const Extended unnormal{kThreeQuarters >> 1, kOne};
+    const Extended normal{kThreeQuarters, kOne};
+    for (const auto& [a, b] :
+         {std::pair{unnormal, normal}, std::pair{normal, unnormal}, std::pair{unnormal, unnormal}}) {
+        SoftUnit::ClearFlags();
+        const Extended got = SoftUnit::Divide(a, b);
+        EXPECT_EQ(got, soft::kDefaultNaN) << std::hex << a.significand << " / " << b.significand;
+        EXPECT_EQ(SoftUnit::Flags(got), kFlagInvalid) << std::hex << a.significand << " / " << b.significand;
+    }
+}
+
 // floor(sqrt(n)), one bit at a time.
 std::uint64_t IntegerRoot(Wide n) {
     Wide root = 0;
