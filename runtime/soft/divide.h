@@ -41,23 +41,12 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
     return DivideWide(Join(~d, ~std::uint64_t{0}), d).quotient;
 }
 
-// high:low over a significand d, for high < d and low <= d, by the reciprocal v of d
-// (Moller and Granlund's division by an invariant integer). With q1:q0 the two words of
-// (2^64 + v) * high + low, the candidate is q1 + 1, and its remainder
-// r = high:low - (q1 + 1) * d satisfies, writing b for 2^64 and k for
-// b^2 - 1 - (b + v) * d (in [0, d)),
-//     b * r = (1 + k) * high + (b - d) * low + d * (q0 - b).
-// The first two terms are not negative, so r >= (d / b) * (q0 - b), which is above
-// q0 - b and at least -d: the candidate is at most one too large, and then r modulo 2^64
-// is above q0. With (1 + k) * high < d^2 and low <= d, b * r < b * d, and
-// b * (r - q0) < (b - d) * (low - q0 - d) <= 0: a candidate not too large is the quotient,
-// its remainder below q0. So one correction, when r modulo 2^64 is above q0, and not the
-// second one that the method needs for a larger low word.
 // The candidate and its remainder modulo 2^64, corrected when the remainder is above
-// estimateLow: one less, and d more. Which way it goes is as good as random, so a choice
-// and not a branch, which GCC makes of every form of it in the unit's long loop: on
-// x86-64 a compare whose borrow both picks the remainder and takes one off the candidate
-// (the move first: it leaves the borrow alone, the subtraction does not).
+// estimateLow: one less, and d more. Which way it goes is as good as random, so it is a
+// choice, not a branch; in the solver's long loop GCC makes a branch of every plain form
+// of it (a mask, a conditional expression), so on x86-64 it is written out: a compare
+// whose borrow picks the remainder and takes one off the candidate (the move first: it
+// leaves the borrow alone, the subtraction does not).
 [[gnu::always_inline]] inline QuotientRemainder CorrectedCandidate(std::uint64_t candidate, std::uint64_t remainder,
                                                                    std::uint64_t estimateLow, std::uint64_t d) {
 #if defined(__x86_64__)
@@ -74,6 +63,18 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
 #endif
 }
 
+// high:low over a significand d, for high < d and low <= d, by the reciprocal v of d
+// (Moller and Granlund's division by an invariant integer). With q1:q0 the two words of
+// (2^64 + v) * high + low, the candidate is q1 + 1, and its remainder
+// r = high:low - (q1 + 1) * d satisfies, writing b for 2^64 and k for
+// b^2 - 1 - (b + v) * d (in [0, d)),
+//     b * r = (1 + k) * high + (b - d) * low + d * (q0 - b).
+// The first two terms are not negative, so r >= (d / b) * (q0 - b), which is above
+// q0 - b and at least -d: the candidate is at most one too large, and then r modulo 2^64
+// is above q0. With (1 + k) * high < d^2 and low <= d, b * r < b * d, and
+// b * (r - q0) < (b - d) * (low - q0 - d) <= 0: a candidate not too large is the quotient,
+// its remainder below q0. So one correction, when r modulo 2^64 is above q0, and not the
+// second one that the method needs for a larger low word.
 [[gnu::always_inline]] inline QuotientRemainder DivideByReciprocal(std::uint64_t high, std::uint64_t low,
                                                                    std::uint64_t d, std::uint64_t v) {
     const ProductWords product = MultiplyWords(v, high);
