@@ -36,55 +36,81 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
 }
 
 // floor((2^128 - 1) / d) - 2^64 for a significand d: the quotient of
-// (2^64 - 1 - d) * 2^64 + 2^64 - 1 by d. It depends on the divisor alone, so it overlaps
-// whatever computes the dividend.
+// (2^64 - 1 - d) * 2^64 + 2^64 - 1 by d.
 [[gnu::always_inline]] inline std::uint64_t ReciprocalOf(std::uint64_t d) {
     return DivideWide(Join(~d, ~std::uint64_t{0}), d).quotient;
 }
 
-// high:low over a significand d, for high < d and low < 2^63, by the reciprocal v of d
-// (Moller and Granlund's division by an invariant integer). The high word of
-// (2^64 + v) * high + low, plus one, is the quotient or one above it, and the
-// remainder modulo 2^64 exceeds that product's low word exactly when it is one above.
-// Their second correction, for a quotient one short, is never needed with low below
-// 2^63: a right candidate's remainder is then below the low word, a wrong one's above.
+// The candidate and its remainder modulo 2^64, corrected when the remainder is above
+// estimateLow: one less, and d more. Which way it goes is as good as random, so it is a
+// choice, not a branch; in the solver's long loop GCC makes a branch of every plain form
+// of it (a mask, a conditional expression), so on x86-64 it is written out: a compare
+// whose borrow picks the remainder and takes one off the candidate (the move first: it
+// leaves the borrow alone, the subtraction does not).
+[[gnu::always_inline]] inline QuotientRemainder CorrectedCandidate(std::uint64_t candidate, std::uint64_t remainder,
+                                                                   std::uint64_t estimateLow, std::uint64_t d) {
+#if defined(__x86_64__)
+    asm("cmpq %[remainder], %[estimateLow]\n\t"
+        "cmovbq %[withD], %[remainder]\n\t"
+        "sbbq $0, %[candidate]"
+        : [candidate] "+r"(candidate), [remainder] "+r"(remainder)
+        : [estimateLow] "r"(estimateLow), [withD] "r"(remainder + d)
+        : "cc");
+    return {candidate, remainder};
+#else
+    const std::uint64_t over = 0 - static_cast<std::uint64_t>(remainder > estimateLow);
+    return {candidate + over, remainder + (d & over)};
+#endif
+}
+
+// high:low over a significand d, for high < d and low <= d, by the reciprocal v of d
+// (Moller and Granlund's division by an invariant integer). With q1:q0 the two words of
+// (2^64 + v) * high + low, the candidate is q1 + 1, and its remainder
+// r = high:low - (q1 + 1) * d satisfies, writing b for 2^64 and k for
+// b^2 - 1 - (b + v) * d (in [0, d)),
+//     b * r = (1 + k) * high + (b - d) * low + d * (q0 - b).
+// The first two terms are not negative, so r >= (d / b) * (q0 - b), which is above
+// q0 - b and at least -d: the candidate is at most one too large, and then r modulo 2^64
+// is above q0. With (1 + k) * high < d^2 and low <= d, b * r < b * d, and
+// b * (r - q0) < (b - d) * (low - q0 - d) <= 0: a candidate not too large is the quotient,
+// its remainder below q0. So one correction, when r modulo 2^64 is above q0, and not the
+// second one that the method needs for a larger low word.
 [[gnu::always_inline]] inline QuotientRemainder DivideByReciprocal(std::uint64_t high, std::uint64_t low,
                                                                    std::uint64_t d, std::uint64_t v) {
     const ProductWords product = MultiplyWords(v, high);
     const std::uint64_t estimateLow = product.low + low;
     const std::uint64_t candidate = product.high + high + (estimateLow < low ? 1 : 0) + 1;
-    const std::uint64_t remainder = low - candidate * d;
-    // All ones when the candidate is one too large: a mask, not a branch, since which way
-    // it goes is as good as random.
-    const std::uint64_t over = 0 - static_cast<std::uint64_t>(remainder > estimateLow);
-    return {candidate + over, remainder + (d & over)};
+    return CorrectedCandidate(candidate, low - candidate * d, estimateLow, d);
 }
 
-// The rounded quotient is that of the scaled dividend plus half of d, rounded down; its
-// remainder is that half exactly when the quotient is exact. No quotient of significands
-// lies halfway between integers: twice it, a * 2^(64 or 65) / d, is an integer only when
-// d takes all its factors of two out of 2^64 or more, so it is never odd.
-//
-// The dividend's low word is the half, below 2^63, except for an odd a >= d, whose bit
-// 63 joins it: then 2^63 plus the half is at least d, and taking d out of it leaves at
-// most 2^62 and one more for the quotient.
-[[gnu::always_inline]] inline Extended DivideUnpacked(Unpacked a, Unpacked b) {
-    const bool sign = a.sign != b.sign;
-    if (a.significand == 0) return Zero(sign);
-    const std::uint64_t d = b.significand;
-    const int belowOne = BelowOne(a.significand, d);
-    const std::int32_t exponent = a.exponent - b.exponent + kBias - belowOne;
-    const std::uint64_t half = d >> 1;
-    const std::uint64_t high = belowOne != 0 ? a.significand : a.significand >> 1;
-    const std::uint64_t oddBit = a.significand & static_cast<std::uint64_t>(belowOne ^ 1);
-    const std::uint64_t low = half + ((kHalf - d) & (0 - oddBit));
-    auto [quotient, remainder] = DivideByReciprocal(high, low, d, ReciprocalOf(d));
-    quotient += oddBit;
-    const bool normal = static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kMaxExponent - 1);
-    if (!normal) [[unlikely]]
-        return LongDivide(sign, exponent, a.significand, d, belowOne);
-    Raise(static_cast<std::uint8_t>((remainder != half ? 1 : 0) * kFlagInexact));
-    return Pack(sign, exponent, quotient);
+constexpr bool IsNormalExponent(std::int32_t exponent) {
+    return static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kMaxExponent - 1);
+}
+
+// The quotient of the scaled dividend a * 2^(63 or 64), whose low word (0 or 2^63) is at
+// most d, rounded to nearest from its remainder: up when twice the remainder is above d,
+// that is when the remainder is above floor(d / 2). No quotient of significands lies
+// halfway between integers (twice it, a * 2^(64 or 65) / d, is an integer only when d
+// takes all its factors of two out of 2^64 or more, so it is never odd), and none rounds
+// up to 2^64: it is at most 2^64 - 2^63 / d, below 2^64 - 1/2, for a >= d (a < 2d), and
+// at most 2^64 - 2^64 / d for a < d. signBit is the result's sign, in its place.
+[[gnu::always_inline]] inline Extended DivideSignificands(std::uint16_t signBit, std::int32_t exponent, std::uint64_t a,
+                                                          std::uint64_t d) {
+    const int belowOne = BelowOne(a, d);
+    exponent -= belowOne;
+    const Wide dividend = ScaledDividend(a, belowOne);
+    const auto [quotient, remainder] = DivideByReciprocal(High(dividend), Low(dividend), d, ReciprocalOf(d));
+    if (!IsNormalExponent(exponent)) [[unlikely]]
+        return LongDivide(signBit != 0, exponent, a, d, belowOne);
+    // Exact quotients are rare, and where they are not they come in patterns, so a
+    // branch: cheaper than making the flag from the remainder.
+    if (remainder != 0) [[likely]]
+        Raise(kFlagInexact);
+    return {quotient + (remainder > (d >> 1) ? 1 : 0), static_cast<std::uint16_t>(signBit | exponent)};
+}
+
+constexpr std::uint16_t QuotientSignBit(Extended a, Extended b) {
+    return static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & kExtendedSignBit);
 }
 
 [[gnu::noinline]] inline Extended DivideSpecial(Extended a, Extended b) {
@@ -101,14 +127,24 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
         return Infinity(sign);
     }
     NoteDenormals(a, b);
-    if (IsInfinity(b)) return Zero(sign);
-    return DivideUnpacked(Unpack(a), Unpack(b));
+    if (IsInfinity(b) || IsZero(a)) return Zero(sign);
+    const Unpacked x = Unpack(a);
+    const Unpacked y = Unpack(b);
+    return DivideSignificands(QuotientSignBit(a, b), x.exponent - y.exponent + kBias, x.significand, y.significand);
+}
+
+// Both operands normal: both integer bits set, one test of the significands ANDed, and
+// both exponents in range.
+constexpr bool BothNormalOperands(Extended a, Extended b) {
+    return ((a.significand & b.significand) >> 63) != 0 && IsNormalExponent(ExponentField(a)) &&
+           IsNormalExponent(ExponentField(b));
 }
 
 [[gnu::always_inline]] inline Extended Divide(Extended a, Extended b) {
-    if (!BothNormal(a, b)) [[unlikely]]
+    if (!BothNormalOperands(a, b)) [[unlikely]]
         return DivideSpecial(a, b);
-    return DivideUnpacked(Unpack(a), Unpack(b));
+    return DivideSignificands(QuotientSignBit(a, b), ExponentField(a) - ExponentField(b) + kBias, a.significand,
+                              b.significand);
 }
 
 }  // namespace circle::soft

@@ -21,11 +21,17 @@ inline double DoubleOfSignificand(std::uint64_t significand, int exponent) {
                                  ((kDoubleBias + static_cast<std::uint64_t>(exponent) - 1) << kDoubleFractionBits));
 }
 
-// The other way: a double in [2^binade, 2^(binade + 1)] as the integer it is worth times
-// 2^(52 - binade). At 2^(binade + 1) itself the next exponent gives 2^53, still right.
-inline std::uint64_t ScaledIntegerOf(double x, int binade) {
-    return std::bit_cast<std::uint64_t>(x) -
-           ((kDoubleBias + static_cast<std::uint64_t>(binade) - 1) << kDoubleFractionBits);
+// The correctly rounded double root of a positive double: one instruction on x86-64,
+// where __builtin_sqrt adds a test for a negative operand (to set errno) that the
+// operands here, all positive, never need.
+inline double PositiveDoubleRoot(double x) {
+#if defined(__x86_64__)
+    double root;
+    asm("sqrtsd %[x], %[root]" : [root] "=x"(root) : [x] "x"(x));
+    return root;
+#else
+    return __builtin_sqrt(x);
+#endif
 }
 
 // The rounded root of x = significand * 2^(E - 63), E the unbiased exponent, is that of
@@ -36,25 +42,50 @@ inline std::uint64_t ScaledIntegerOf(double x, int binade) {
 //
 // The estimate of r: the double significand * 2^(41 + odd), its top 53 bits, has a
 // correctly rounded root s in [2^52, 2^53), an integer within 1.5 of the root of n over
-// 2^11. Alongside the root, not after it, the double 2^114 over the same double, which
-// times s is h = 2^114 / s. A Newton step adds (n - (s * 2^11)^2) / (2 * s * 2^11): the
-// residual (n - (s * 2^11)^2) / 2^22 is an integer below 2^55 in size, exact in 64-bit
-// arithmetic, and the step is the residual times h / 2^104. One half added first (s / 2^11
-// to the residual) makes the step, rounded down, the step rounded to nearest. The root
-// plus one half comes out within 2^-30 of its value, so the estimate is r unless the
-// root lies that close to a half; the exact remainder tells.
-inline constexpr int kRootStepShift = 31;  // the residual times h / 2^9 is the step times 2^(64 + 31)
+// 2^11. Alongside the root, not after it, the double 2^105 over the same double, which
+// times s is h = 2^105 / s, in [2^52, 2^53]; both are integers, converted exactly. A
+// Newton step from S = s * 2^11 adds (n - S^2) / (2 * S): the residual (n - S^2) / 2^22
+// is an integer below 2^55 in size, exact in 64-bit arithmetic, and the step is the
+// residual times 2^10 / s, the residual times h / 2^95. The high word of residual * h is
+// the step times 2^31, rounded down.
+//
+// As an exact number of 2^-31 units, y = S + that word / 2^31 + 1/2 is within
+// (-2^-31 - 2^-38, 2^-38) of x = sqrt(n) + 1/2: the high word drops less than 2^-31, the
+// Newton step overshoots by the square of at most 1.5 * 2^11 over 2 * S >= 2^64, at most
+// 2.25 * 2^-42, and the three roundings in h (s, the quotient, the product; s / top is
+// (1 + e)^2 / s for the relative error e of s) are a relative 2^-51 of a step below
+// 1.5 * 2^11 in size, less than 2^-39. So with y = k + f / 2^31, f in [0, 2^31):
+// - f in [1, 2^31 - 2]: x > y - 2^-38 > k and x < y + 2^-30 <= k + 1, so k = floor(x) = r;
+// - an exact root, x = r + 1/2, gives f = 2^30 - 1 or 2^30, no other f.
+// So but for f modulo 2^30 in [2^30 - 2, 2^30) or [0, 2), k is r and the root inexact,
+// with no remainder to compute; those few f (4 in 2^30) take the exact remainder.
+inline constexpr int kRootStepShift = 31;  // the high word of residual * h is the step times 2^31
+inline constexpr std::uint64_t kRootHalfUnits = std::uint64_t{1} << (kRootStepShift - 1);
+inline constexpr std::uint64_t kRootFractionMargin = 2;
 
-[[gnu::always_inline]] inline std::uint64_t RoundedRootEstimate(std::uint64_t significand, int odd) {
+struct RootEstimate {
+    std::uint64_t root;      // floor(y)
+    std::uint64_t fraction;  // f: the bits of y below the point, 2^31 of them to one
+};
+
+[[gnu::always_inline]] inline RootEstimate RoundedRootEstimate(std::uint64_t significand, int odd) {
     const double top = DoubleOfSignificand(significand, 104 + odd);
-    const double root = __builtin_sqrt(top);
-    const double inverse = 0x1p114 / top;
-    const std::uint64_t s = ScaledIntegerOf(root, 52);
-    const auto h = static_cast<std::int64_t>(ScaledIntegerOf(root * inverse, 61));
-    const std::uint64_t residual = (significand << (41 + odd)) + (s >> 11) - s * s;
-    const auto step =
-        static_cast<std::int64_t>((SignedWide{static_cast<std::int64_t>(residual)} * h) >> 64) >> kRootStepShift;
-    return (s << 11) + static_cast<std::uint64_t>(step);
+    const double root = PositiveDoubleRoot(top);
+    const double inverse = 0x1p105 / top;
+    const auto s = static_cast<std::uint64_t>(static_cast<std::int64_t>(root));
+    const auto h = static_cast<std::int64_t>(root * inverse);
+    const std::uint64_t residual = (significand << (41 + odd)) - s * s;
+    const auto step = static_cast<std::int64_t>((SignedWide{static_cast<std::int64_t>(residual)} * h) >> 64);
+    // y - S in units, the one half added.
+    const auto units = static_cast<std::uint64_t>(step) + kRootHalfUnits;
+    return {(s << 11) + static_cast<std::uint64_t>(static_cast<std::int64_t>(units) >> kRootStepShift),
+            units & ((kRootHalfUnits << 1) - 1)};
+}
+
+// f within the margin of 0 or of one half, modulo one half: f + 2 modulo 2^30 below 4,
+// where the estimate may be off by one or the root exact.
+constexpr bool NeedsRemainder(RootEstimate estimate) {
+    return ((estimate.fraction + kRootFractionMargin) & (kRootHalfUnits - 1)) < 2 * kRootFractionMargin;
 }
 
 // n - r^2 as a 128-bit two's complement value.
@@ -62,7 +93,8 @@ inline constexpr int kRootStepShift = 31;  // the residual times h / 2^9 is the 
     return static_cast<SignedWide>(radicand - Product(root, root));
 }
 
-// The estimate off by one or more: moved until its remainder is in (-r, r].
+// The estimate moved, if it is off, until its remainder is in (-r, r]; inexact unless the
+// remainder is 0.
 [[gnu::noinline]] inline Extended SquareRootCorrected(std::int32_t exponent, Wide radicand, std::uint64_t root) {
     SignedWide remainder = RootRemainder(radicand, root);
     while (remainder > static_cast<SignedWide>(root)) {
@@ -77,34 +109,20 @@ inline constexpr int kRootStepShift = 31;  // the residual times h / 2^9 is the 
     return Pack(false, exponent, root);
 }
 
-// n - r^2 + r - 1 for n = high:low, in 128 bits without a sign: in [0, 2r) exactly when
-// r is the rounded root, and r - 1 when the root is exact.
-[[gnu::always_inline]] inline ProductWords OffsetRootRemainder(std::uint64_t high, std::uint64_t low,
-                                                               std::uint64_t root) {
-    const ProductWords square = MultiplyWords(root, root);
-    const std::uint64_t sum = low + (root - 1);
-    const std::uint64_t sumHigh = high + (sum < low ? 1 : 0);
-    return {sumHigh - square.high - (sum < square.low ? 1 : 0), sum - square.low};
-}
+// The radicand significand * 2^(63 + odd).
+constexpr Wide Radicand(std::uint64_t significand, int odd) { return Wide{significand} << (63 + odd); }
 
-// The offset remainder below 2r: half of it, in 64 bits, below r.
-constexpr bool IsRoundedRoot(ProductWords offset, std::uint64_t root) {
-    return (offset.high >> 1) == 0 && ((offset.high << 63) | (offset.low >> 1)) < root;
-}
-
+// With the bias odd, the unbiased exponent E = e - bias of an exponent e is odd exactly
+// when e + bias is, and floor(E / 2) + bias = floor((e + bias) / 2).
 [[gnu::always_inline]] inline Extended SquareRootUnpacked(Unpacked x) {
-    const std::int32_t e = x.exponent - kBias;
-    const int odd = e & 1;
-    const std::int32_t exponent = (e >> 1) + kBias;
-    const std::uint64_t root = RoundedRootEstimate(x.significand, odd);
-    // The radicand significand * 2^(63 + odd) in words.
-    const std::uint64_t high = odd != 0 ? x.significand : x.significand >> 1;
-    const std::uint64_t low = (x.significand << 63) & (static_cast<std::uint64_t>(odd) - 1);
-    const ProductWords offset = OffsetRootRemainder(high, low, root);
-    if (!IsRoundedRoot(offset, root)) [[unlikely]]
-        return SquareRootCorrected(exponent, Join(high, low), root);
-    Raise(offset.low != root - 1 ? kFlagInexact : 0);
-    return Pack(false, exponent, root);
+    const std::int32_t biased = x.exponent + kBias;
+    const int odd = biased & 1;
+    const std::int32_t exponent = biased >> 1;
+    const RootEstimate estimate = RoundedRootEstimate(x.significand, odd);
+    if (NeedsRemainder(estimate)) [[unlikely]]
+        return SquareRootCorrected(exponent, Radicand(x.significand, odd), estimate.root);
+    Raise(kFlagInexact);
+    return Pack(false, exponent, estimate.root);
 }
 
 [[gnu::noinline]] inline Extended SquareRootSpecial(Extended x) {
@@ -117,8 +135,14 @@ constexpr bool IsRoundedRoot(ProductWords offset, std::uint64_t root) {
     return SquareRootUnpacked(Unpack(x));
 }
 
+// Normal and positive: the sign and exponent word, less one, below 0x7FFE, and the
+// integer bit set.
+constexpr bool IsPositiveNormal(Extended x) {
+    return static_cast<std::uint16_t>(x.signExponent - 1) < kMaxExponent - 1 && (x.significand >> 63) != 0;
+}
+
 [[gnu::always_inline]] inline Extended SquareRoot(Extended x) {
-    if (!IsNormal(x) || SignBit(x)) [[unlikely]]
+    if (!IsPositiveNormal(x)) [[unlikely]]
         return SquareRootSpecial(x);
     return SquareRootUnpacked(Unpack(x));
 }

@@ -4,6 +4,7 @@
 // operands and on the hard cases.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -50,12 +51,12 @@ TEST(Reciprocal, IsTheFloorOfTwoTo128LessOneOverTheDivisorLessTwoTo64) {
     }
 }
 
-TEST(DivideByReciprocal, GivesTheQuotientAndRemainderForHighBelowTheDivisorAndLowBelowTwoTo63) {
+TEST(DivideByReciprocal, GivesTheQuotientAndRemainderForHighBelowTheDivisorAndLowUpToIt) {
     std::mt19937_64 random(2);
     for (const std::uint64_t d : Divisors()) {
         const std::uint64_t v = soft::ReciprocalOf(d);
         const std::uint64_t highs[] = {0, d - 1, random() % d, d - 1 - (random() >> (1 + random() % 63))};
-        const std::uint64_t lows[] = {0, kTopBit - 1, random() >> 1, d >> 1};
+        const std::uint64_t lows[] = {0, kTopBit - 1, kTopBit, random() >> 1, d >> 1, d - 1, d, d - (random() >> 1)};
         for (const std::uint64_t high : highs) {
             for (const std::uint64_t low : lows) {
                 const Wide dividend = Join(high, low);
@@ -104,6 +105,44 @@ TEST(DivideSignificands, AreTheRoundedQuotientsOfRandomSignificands) {
     for (int i = 0; i < kRandomCases; ++i) ExpectQuotient(random() | kTopBit, random() | kTopBit);
 }
 
+// Dividends whose scaled dividend leaves the remainder 1 or d - 1 for an odd divisor d:
+// quotients just above an integer and just below one, inexact by the least there is.
+TEST(DivideSignificands, AreInexactForTheSmallestAndLargestRemainders) {
+    std::mt19937_64 random(7);
+    int cases = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::uint64_t d = random() | kTopBit | 1;
+        for (const std::uint64_t remainder : {std::uint64_t{1}, d - 1}) {
+            // a * 2^64 = a * (2^64 - d) and a * 2^63 modulo d.
+            const auto below = static_cast<std::uint64_t>(Wide{remainder} * testing::InverseModulo(0 - d, d) % d);
+            if (below >= kTopBit) {
+                ExpectQuotient(below, d);
+                ++cases;
+            }
+            const auto atLeast = static_cast<std::uint64_t>(Wide{remainder} * testing::InverseModulo(kTopBit, d) % d);
+            if (atLeast <= kAllOnes - d) {
+                ExpectQuotient(atLeast + d, d);
+                ++cases;
+            }
+        }
+    }
+    EXPECT_GT(cases, 1000);
+}
+
+// An operand with a normal exponent but no integer bit (an unnormal) is invalid, on
+// either side, whatever the other operand's integer bit.
+TEST(DivideOperands, AnUnnormalOnEitherSideIsInvalid) {
+    const Extended unnormal{kThreeQuarters >> 1, kOne};
+    const Extended normal{kThreeQuarters, kOne};
+    for (const auto& [a, b] :
+         {std::pair{unnormal, normal}, std::pair{normal, unnormal}, std::pair{unnormal, unnormal}}) {
+        SoftUnit::ClearFlags();
+        const Extended got = SoftUnit::Divide(a, b);
+        EXPECT_EQ(got, soft::kDefaultNaN) << std::hex << a.significand << " / " << b.significand;
+        EXPECT_EQ(SoftUnit::Flags(got), kFlagInvalid) << std::hex << a.significand << " / " << b.significand;
+    }
+}
+
 // floor(sqrt(n)), one bit at a time.
 std::uint64_t IntegerRoot(Wide n) {
     Wide root = 0;
@@ -146,21 +185,53 @@ std::vector<testing::RootCase> HardAndRandomRoots() {
     return cases;
 }
 
-TEST(SquareRootTest, AcceptsTheRoundedRootAndNeitherNeighbour) {
+// The estimate's root plus one half, in 2^-31 units from the rounded root r, against the
+// exact value's, (sqrt(n) - r + 1/2) * 2^31 = ((n - r^2) / (sqrt(n) + r) + 1/2) * 2^31, in
+// long double: it is at most 2^-7 units above and less than 1 + 2^-7 below.
+TEST(SquareRootEstimate, IsWithinOneUnitOfTheRootPlusOneHalf) {
+    int nearRoundingPoint = 0;
     for (const testing::RootCase c : HardAndRandomRoots()) {
         const RootReference expected = ReferenceRoot(c);
-        const auto high = soft::High(expected.radicand);
-        const auto low = soft::Low(expected.radicand);
-        const std::uint64_t r = expected.root;
-        const soft::ProductWords offset = soft::OffsetRootRemainder(high, low, r);
-        EXPECT_TRUE(soft::IsRoundedRoot(offset, r)) << std::hex << c.significand << " odd " << c.odd;
-        EXPECT_EQ(offset.low == r - 1, expected.exact) << std::hex << c.significand << " odd " << c.odd;
-        EXPECT_FALSE(soft::IsRoundedRoot(soft::OffsetRootRemainder(high, low, r - 1), r - 1))
-            << std::hex << c.significand;
-        if (r != kAllOnes) {
-            EXPECT_FALSE(soft::IsRoundedRoot(soft::OffsetRootRemainder(high, low, r + 1), r + 1))
-                << std::hex << c.significand;
+        const soft::RootEstimate estimate = soft::RoundedRootEstimate(c.significand, c.odd);
+        const auto units = static_cast<long double>(static_cast<std::int64_t>(estimate.root - expected.root) *
+                                                        (std::int64_t{1} << soft::kRootStepShift) +
+                                                    static_cast<std::int64_t>(estimate.fraction));
+        const auto remainder = static_cast<long double>(
+            static_cast<soft::SignedWide>(expected.radicand - soft::Product(expected.root, expected.root)));
+        const long double exact =
+            (remainder / (std::sqrt(static_cast<long double>(expected.radicand)) + expected.root) + 0.5L) * 0x1p31L;
+        EXPECT_LT(units, exact + 0x1p-6L) << std::hex << c.significand << " odd " << c.odd;
+        EXPECT_GT(units, exact - 1 - 0x1p-6L) << std::hex << c.significand << " odd " << c.odd;
+        if (exact < 4 || exact > 0x1p31L - 4) ++nearRoundingPoint;
+    }
+    EXPECT_GT(nearRoundingPoint, 0);  // the hard cases come that close
+}
+
+// Where the estimate's fraction is outside the window that takes the exact remainder, its
+// root is the rounded root and the root is inexact; every exact root is in the window.
+TEST(SquareRootEstimate, TakesTheRemainderForExactRootsAndIsRightWithoutIt) {
+    int withRemainder = 0;
+    for (const testing::RootCase c : HardAndRandomRoots()) {
+        const RootReference expected = ReferenceRoot(c);
+        const soft::RootEstimate estimate = soft::RoundedRootEstimate(c.significand, c.odd);
+        if (soft::NeedsRemainder(estimate)) {
+            ++withRemainder;
+            continue;
         }
+        EXPECT_EQ(estimate.root, expected.root) << std::hex << c.significand << " odd " << c.odd;
+        EXPECT_FALSE(expected.exact) << std::hex << c.significand << " odd " << c.odd;
+    }
+    EXPECT_GT(withRemainder, 0);
+}
+
+TEST(SquareRootEstimate, WindowIsTwoUnitsEitherSideOfZeroAndOneHalf) {
+    const std::uint64_t half = soft::kRootHalfUnits;
+    for (const std::uint64_t f :
+         {std::uint64_t{0}, std::uint64_t{1}, half - 2, half - 1, half, half + 1, 2 * half - 2, 2 * half - 1}) {
+        EXPECT_TRUE(soft::NeedsRemainder({kTopBit, f})) << f;
+    }
+    for (const std::uint64_t f : {std::uint64_t{2}, half - 3, half + 2, 2 * half - 3}) {
+        EXPECT_FALSE(soft::NeedsRemainder({kTopBit, f})) << f;
     }
 }
 
@@ -195,7 +266,7 @@ TEST(SquareRootEstimate, IsTheRoundedRootOfRandomRadicands) {
         const std::uint64_t significand = random() | kTopBit;
         const int odd = i % 2;
         const Extended exact = SoftUnit::SquareRoot({significand, static_cast<std::uint16_t>(kOne + odd)});
-        if (soft::RoundedRootEstimate(significand, odd) != exact.significand) ++wrong;
+        if (soft::RoundedRootEstimate(significand, odd).root != exact.significand) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
 }
