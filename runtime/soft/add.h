@@ -30,26 +30,26 @@ inline constexpr std::int32_t kExactAlignment = 63;
     return NormalizeRoundPack(a.sign, a.exponent + 1, sum);
 }
 
-// Exponent fields of the fast path's operands: both from kFastLowest to kFastLowest +
-// kFastSpan - 1 (magnitudes from 2^-8191 up to 2^8193), so that neither a carry nor any
-// cancellation takes a sum or difference out of the normal range. The fast path asks
-// for the larger field to be at least kExactAlignment above kFastLowest; all other
-// operands take AddSpecial.
-inline constexpr std::int32_t kFastLowest = 0x2000;
-inline constexpr std::uint32_t kFastSpan = 0x4000;
+// The larger operand's exponent field on the fast path: magnitudes from 2^-8128 up to
+// 2^8193, well inside the normal range. A carry and a rounding add at most one to it
+// (not both: a sum that carried, at most 2^65 - 2 units, rounds below 2^65), and a
+// difference loses at most 63 leading places (more cancel only into a zero high word,
+// which takes NormalizeRoundPack), so no result leaves the normal range; 64 to
+// kMaxExponent - 2 would do, and GCC's code for this range is a little shorter. All
+// other operands take AddSpecial.
+inline constexpr std::int32_t kFastLowest = 0x2000 + kExactAlignment;
+inline constexpr std::int32_t kFastHighest = 0x5FFF;
 
 // The rounding of a fast-path sum or difference: as RoundPackNormal, with the sign in
-// its place in the sign-and-exponent word and no exponent to check.
+// its place in the sign-and-exponent word and no exponent to check (see kFastLowest).
 [[gnu::always_inline]] inline Extended RoundPackSum(std::uint16_t sign, std::int32_t exponent,
                                                     std::uint64_t significand, std::uint64_t extra) {
     // Inexact when any bit of extra is set: a flag set without a branch, since whether a
     // result is exact is as good as random.
     Raise(static_cast<std::uint8_t>(((extra | (0 - extra)) >> 63) * kFlagInexact));
     // To nearest, ties to even: up when extra is above one half, or at it with an odd
-    // significand; ORing the significand's last bit into extra, which changes nothing
-    // else, makes that one comparison. Rounding up all ones gives 2^64: the next
-    // binade's smallest value.
-    significand += (extra | (significand & 1)) > kHalf ? 1 : 0;
+    // significand. Rounding up all ones gives 2^64: the next binade's smallest value.
+    significand += extra > kHalf - (significand & 1) ? 1 : 0;
     if (significand == 0) [[unlikely]] {
         significand = kExtendedIntegerBit;
         ++exponent;
@@ -158,13 +158,12 @@ struct Words {
     // The larger exponent: (A + B + |A - B|) / 2.
     const std::int32_t exponent = (exponentA + exponentB + distance) >> 1;
     // Both integer bits set, at most 63 places apart, and the larger exponent in range:
-    // the smaller one is then in range too. Branches taken only off the fast path.
+    // the smaller one is then normal too. Branches taken only off the fast path.
     if (((a.significand & b.significand) >> 63) == 0) [[unlikely]]
         return AddSpecial(a, b, flipB != 0);
     if (distance > kExactAlignment) [[unlikely]]
         return AddSpecial(a, b, flipB != 0);
-    if (static_cast<std::uint32_t>(exponent - kFastLowest - kExactAlignment) >= kFastSpan - kExactAlignment)
-        [[unlikely]]
+    if (static_cast<std::uint32_t>(exponent - kFastLowest) > kFastHighest - kFastLowest) [[unlikely]]
         return AddSpecial(a, b, flipB != 0);
     const auto swapMask = static_cast<std::uint64_t>(swap);
     const std::uint64_t significandSwap = (a.significand ^ b.significand) & swapMask;
