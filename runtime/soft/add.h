@@ -57,14 +57,15 @@ inline constexpr std::int32_t kFastHighest = 0x5FFF;
     return {significand, static_cast<std::uint16_t>(sign | exponent)};
 }
 
-// high:low shifted by 0..63 places, one word of the result: one double shift on x86-64,
-// where GCC would otherwise test for counts of 64 and more, which these never are.
+// The high word of high:low shifted left, and the low word of high:low shifted right,
+// by 0..63 places: one double shift on x86-64, where GCC would otherwise test for
+// counts of 64 and more, which these never are.
 [[gnu::always_inline]] inline std::uint64_t ShiftLeftHigh(std::uint64_t high, std::uint64_t low, int count) {
 #if defined(__x86_64__)
     asm("shldq %%cl, %[low], %[high]" : [high] "+r"(high) : [low] "r"(low), "c"(count) : "cc");
     return high;
 #else
-    return (high << count) | ((low >> 1) >> (63 - count));
+    return (high << count) | ((low >> (63 - count)) >> 1);
 #endif
 }
 [[gnu::always_inline]] inline std::uint64_t ShiftRightLow(std::uint64_t high, std::uint64_t low, int count) {
@@ -72,7 +73,7 @@ inline constexpr std::int32_t kFastHighest = 0x5FFF;
     asm("shrdq %%cl, %[high], %[low]" : [low] "+r"(low) : [high] "r"(high), "c"(count) : "cc");
     return low;
 #else
-    return (low >> count) | ((high << 1) << (63 - count));
+    return (low >> count) | ((high << (63 - count)) << 1);
 #endif
 }
 
