@@ -232,6 +232,62 @@ TEST(Differential, Subtract) {
     Compare("subtract", SoftValue([](Extended a, Extended b) { return S::Subtract(a, b); }),
             X87Value([](long double a, long double b) { return X::Subtract(a, b); }));
 }
+// Significand pairs (larger exponent first) where sums and differences are hardest:
+// equal magnitudes, a smaller second significand and a larger one, all ones that carry
+// into the next binade, last bits that make exact halves, deep cancellations, and an
+// unnormal (no integer bit) second operand.
+constexpr std::pair<std::uint64_t, std::uint64_t> kHardSumSignificands[] = {
+    {0x8000000000000000ULL, 0x8000000000000000ULL}, {0xFFFFFFFFFFFFFFFFULL, 0xFFFFFFFFFFFFFFFFULL},
+    {0x8000000000000000ULL, 0xFFFFFFFFFFFFFFFFULL}, {0xFFFFFFFFFFFFFFFFULL, 0x8000000000000000ULL},
+    {0x8000000000000001ULL, 0x8000000000000000ULL}, {0x8000000000000000ULL, 0x8000000000000001ULL},
+    {0x8000000000000001ULL, 0x8000000000000001ULL}, {0x8000000000000002ULL, 0x8000000000000001ULL},
+    {0xFFFFFFFFFFFFFFFEULL, 0xFFFFFFFFFFFFFFFFULL}, {0xC000000000000000ULL, 0xC000000000000001ULL},
+    {0xAAAAAAAAAAAAAAABULL, 0xD555555555555555ULL}, {0x8000000000000000ULL, 0xFFFFFFFFFF000000ULL},
+    {0xFFFFFFFFFF000000ULL, 0x8000000000000000ULL}, {0x9000000000000000ULL, 0x8000000000000003ULL},
+    {0x8000000000000000ULL, 0x4000000000000000ULL},
+};
+
+// The exponent differences around the fast path's limit of 63, and small ones.
+constexpr int kHardSumDistances[] = {0, 1, 2, 3, 31, 62, 63, 64, 65, 66, 127, 128};
+
+// Exponent fields of the larger operand: the middle of the range, the ends of the fast
+// path's range, the smallest normals (differences that end below the normal range) and
+// the largest (sums that overflow, also only once rounded), each with its neighbours.
+constexpr int kHardSumExponents[] = {kBias, kBias + 1, 0x203E, 0x203F, 0x2040, 0x5FFE, 0x5FFF, 0x6000, 1,      2,
+                                     3,     62,        63,     64,     65,     126,    127,    0x7FFC, 0x7FFD, 0x7FFE};
+
+// Every significand pair at every distance and exponent, with all four sign choices;
+// the smaller operand a denormal where its field would fall below 1.
+std::vector<std::pair<Extended, Extended>> HardSumOperands() {
+    std::vector<std::pair<Extended, Extended>> cases;
+    for (const auto& [large, small] : kHardSumSignificands) {
+        for (const int distance : kHardSumDistances) {
+            for (const int field : kHardSumExponents) {
+                const int smallField = field - distance;
+                const Extended a = E(static_cast<std::uint16_t>(field), large);
+                const Extended b = smallField >= 1 ? E(static_cast<std::uint16_t>(smallField), small)
+                                                   : E(0, smallField > -63 ? small >> (1 - smallField) : 1);
+                for (const int signs : {0, 1, 2, 3}) {
+                    const Extended signedA = WithSign(a, (signs & 1) != 0);
+                    const Extended signedB = WithSign(b, (signs & 2) != 0);
+                    cases.push_back({signedA, signedB});
+                    cases.push_back({signedB, signedA});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+TEST(Differential, AddHardCases) {
+    CompareCases("add, hard cases", SoftValue([](Extended a, Extended b) { return S::Add(a, b); }),
+                 X87Value([](long double a, long double b) { return X::Add(a, b); }), HardSumOperands());
+}
+TEST(Differential, SubtractHardCases) {
+    CompareCases("subtract, hard cases", SoftValue([](Extended a, Extended b) { return S::Subtract(a, b); }),
+                 X87Value([](long double a, long double b) { return X::Subtract(a, b); }), HardSumOperands());
+}
+
 TEST(Differential, Multiply) {
     Compare("multiply", SoftValue([](Extended a, Extended b) { return S::Multiply(a, b); }),
             X87Value([](long double a, long double b) { return X::Multiply(a, b); }));
