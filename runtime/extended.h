@@ -66,6 +66,8 @@ enum class Ordering : std::uint8_t { Less, Equal, Greater, Unordered };
 //   Value Negate(Value);  Value Abs(Value);    -x and |x|: the sign bit alone, no flags
 //   Value SquareRoot(Value);
 //   Value PartialArcTangent(Value y, Value x); arctan(y / x) for 0 <= y < x
+//   Value PositiveArcTangent(Value a);         arctan a for a normal a > 0, as
+//                                              ReducedArcTangent gives it
 //   Ordering Compare(Value a, Value b);        a against b; a NaN raises invalid
 //   Value RoundToInteger(Value);               ties to even
 //   std::int64_t ToInt64(Value);               of an integral value below 2^63
