@@ -26,12 +26,6 @@ template <class Unit>
     return Unit::Subtract(Unit::FromBits(kHalfPi), Unit::PartialArcTangent(one, a));
 }
 
-// A normal operand: neither a NaN, zero, denormal or infinity, nor unsupported.
-constexpr bool IsNormalOperand(Extended bits) {
-    return static_cast<std::uint16_t>(ExponentField(bits) - 1) < kExtendedMaxExponent - 1 &&
-           (bits.significand & kExtendedIntegerBit) != 0;
-}
-
 // The arctangent of the other operands: NaNs, zeros and denormals come back unchanged,
 // infinities give pi/2 with their sign, and an unsupported operand goes to the reduction.
 template <class Unit>
@@ -50,7 +44,7 @@ inline typename Unit::Value ArcTangentOfSpecial(typename Unit::Value x, Extended
 template <class Unit>
 [[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
     const Extended bits = Unit::ToBits(x);
-    if (!IsNormalOperand(bits)) [[unlikely]]
+    if (!IsNormal(bits)) [[unlikely]]
         return ArcTangentOfSpecial<Unit>(x, bits);
     const auto r = Unit::PositiveArcTangent(Unit::Abs(x));
     return SignBit(bits) ? Unit::Negate(r) : r;

@@ -35,6 +35,13 @@ constexpr Extended WithSign(Extended x, bool negative) {
     return {x.significand,
             static_cast<std::uint16_t>((x.signExponent & kExtendedExponentMask) | (negative ? kExtendedSignBit : 0))};
 }
+// An exponent field of a normal value: 1..0x7FFE (0 is zero or denormal, all ones
+// infinity or NaN).
+constexpr bool IsNormalExponent(std::int32_t exponent) {
+    return static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kExtendedMaxExponent - 1);
+}
+// Normal: a normal exponent and the integer bit set.
+constexpr bool IsNormal(Extended x) { return IsNormalExponent(ExponentField(x)) && (x.significand >> 63) != 0; }
 constexpr bool IsNaN(Extended x) { return ExponentField(x) == kExtendedMaxExponent && (x.significand << 1) != 0; }
 constexpr bool IsInfinity(Extended x) { return ExponentField(x) == kExtendedMaxExponent && (x.significand << 1) == 0; }
 

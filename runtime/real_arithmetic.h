@@ -23,14 +23,25 @@ template <class Unit>
     return r;
 }
 
+// The value a Real6 variable holds once v is assigned to it, kept on the unit, without
+// the store's checks: fits is cleared (and the value is zero) when v is too large for a
+// Real6.
+template <class Unit>
+[[gnu::always_inline]] inline typename Unit::Value RoundedOnUnit(typename Unit::Value v, bool& fits) {
+    Extended rounded{0, 0};
+    fits = RoundToReal6(Unit::ToBits(v), &rounded) && fits;
+    return Unit::FromBits(rounded);
+}
+
 // The value of an expression as a Real6 variable holds it, kept on the unit for the
 // expressions that read the variable: LoadReal6 of StoreReal6, without the six bytes.
 template <class Unit>
 [[gnu::always_inline]] inline typename Unit::Value StoreAndLoad(typename Unit::Value v, Place place) {
     CheckFaults<Unit>(v, place);
-    Extended rounded;
-    if (!RoundToReal6(Unit::ToBits(v), &rounded)) RunError(kCodeOverflow, place);
-    return Unit::FromBits(rounded);
+    bool fits = true;
+    const auto rounded = RoundedOnUnit<Unit>(v, fits);
+    if (!fits) RunError(kCodeOverflow, place);
+    return rounded;
 }
 
 // a against b, ending the run at place when the comparison (or what produced its

@@ -46,19 +46,11 @@ template <class U>
     return StoreAndLoad<U>(U::Add(sum, angle), kStoreSum);
 }
 
-// The value a Real6 variable holds once v is assigned to it, with the store's fault
-// check left out; fits is cleared (and the value is zero) when v is too large for one.
-template <class U>
-[[gnu::always_inline]] inline typename U::Value Rounded(typename U::Value v, bool& fits) {
-    Extended rounded{0, 0};
-    fits = RoundToReal6(U::ToBits(v), &rounded) && fits;
-    return U::FromBits(rounded);
-}
-
+// The angle as the loop assigns it after its test against 0, pi added where it takes it.
 template <class U>
 [[gnu::always_inline]] inline typename U::Value TurnedOnce(typename U::Value angle, bool& fits) {
     if (TakesPi(U::Compare(angle, U::FromSingle(kSingleZero))))
-        return Rounded<U>(U::Add(angle, U::FromBits(kExtendedPi)), fits);
+        return RoundedOnUnit<U>(U::Add(angle, U::FromBits(kExtendedPi)), fits);
     return angle;
 }
 
@@ -72,13 +64,13 @@ template <class U>
 [[gnu::always_inline]] inline typename U::Value AddChordPair(typename U::Value sum, std::int32_t i,
                                                              typename U::Value twiceSquare) {
     bool fits = true;
-    const auto firstCosine = Rounded<U>(CosineOf<U>(i, twiceSquare), fits);
-    const auto secondCosine = Rounded<U>(CosineOf<U>(i + 1, twiceSquare), fits);
+    const auto firstCosine = RoundedOnUnit<U>(CosineOf<U>(i, twiceSquare), fits);
+    const auto secondCosine = RoundedOnUnit<U>(CosineOf<U>(i + 1, twiceSquare), fits);
     const auto firstTangent = TangentOf<U>(firstCosine);
     const auto secondTangent = TangentOf<U>(secondCosine);
-    const auto firstAngle = TurnedOnce<U>(Rounded<U>(ArcTangent<U>(firstTangent), fits), fits);
-    const auto secondAngle = TurnedOnce<U>(Rounded<U>(ArcTangent<U>(secondTangent), fits), fits);
-    const auto pairSum = Rounded<U>(U::Add(Rounded<U>(U::Add(sum, firstAngle), fits), secondAngle), fits);
+    const auto firstAngle = TurnedOnce<U>(RoundedOnUnit<U>(ArcTangent<U>(firstTangent), fits), fits);
+    const auto secondAngle = TurnedOnce<U>(RoundedOnUnit<U>(ArcTangent<U>(secondTangent), fits), fits);
+    const auto pairSum = RoundedOnUnit<U>(U::Add(RoundedOnUnit<U>(U::Add(sum, firstAngle), fits), secondAngle), fits);
     if (!fits || FaultCode(U::Flags(pairSum)) != 0) [[unlikely]] {
         U::ClearFlags();
         return AddChord<U>(AddChord<U>(sum, i, twiceSquare), i + 1, twiceSquare);

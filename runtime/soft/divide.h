@@ -77,14 +77,10 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
 // second one that the method needs for a larger low word.
 [[gnu::always_inline]] inline QuotientRemainder DivideByReciprocal(std::uint64_t high, std::uint64_t low,
                                                                    std::uint64_t d, std::uint64_t v) {
-    const ProductWords product = MultiplyWords(v, high);
+    const WideWords product = MultiplyWords(v, high);
     const std::uint64_t estimateLow = product.low + low;
     const std::uint64_t candidate = product.high + high + (estimateLow < low ? 1 : 0) + 1;
     return CorrectedCandidate(candidate, low - candidate * d, estimateLow, d);
-}
-
-constexpr bool IsNormalExponent(std::int32_t exponent) {
-    return static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kMaxExponent - 1);
 }
 
 // The quotient of the scaled dividend a * 2^(63 or 64), whose low word (0 or 2^63) is at

@@ -28,24 +28,6 @@ namespace circle::soft {
     return ((a >> 32) * b) >> 32;
 }
 
-// A 128-bit value kept as its two words, a sum adding each term with an add and an add
-// with carry: GCC moves a 128-bit value built from a shorter one (a word zero- or
-// sign-extended, or two words joined) through memory before it adds or shifts it.
-struct WideWords {
-    std::uint64_t high;
-    std::uint64_t low;
-
-    [[gnu::always_inline]] void Add(std::uint64_t termHigh, std::uint64_t termLow) {
-        const bool carry = __builtin_add_overflow(low, termLow, &low);
-        high += termHigh + carry;
-    }
-    [[gnu::always_inline]] void Add(std::uint64_t term) { Add(0, term); }
-    [[gnu::always_inline]] void Add(SignedWide term) {
-        Add(High(static_cast<Wide>(term)), Low(static_cast<Wide>(term)));
-    }
-    [[gnu::always_inline]] Wide Value() const { return Join(high, low); }
-};
-
 // x << count for 0 <= count < 64.
 [[gnu::always_inline]] inline WideWords ShiftLeftShort(WideWords x, int count) {
     return {(x.high << count) | ((x.low >> 1) >> (63 - count)), x.low << count};

@@ -34,8 +34,7 @@ namespace circle::soft {
         return MultiplySpecial(a, b);
     if (__builtin_constant_p(b.significand) && b.significand == kExtendedIntegerBit) {
         const std::int32_t exponent = ExponentField(a) + ExponentField(b) - kBias;
-        if (static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(kMaxExponent - 1))
-            return Pack(SignBit(a) != SignBit(b), exponent, a.significand);
+        if (IsNormalExponent(exponent)) return Pack(SignBit(a) != SignBit(b), exponent, a.significand);
     }
     return MultiplyUnpacked(Unpack(a), Unpack(b));
 }

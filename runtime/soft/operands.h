@@ -24,10 +24,7 @@ struct Unpacked {
     std::uint64_t significand;
 };
 
-// Normal: exponent 1..0x7FFE and the integer bit set; the only class on the fast path.
-constexpr bool IsNormal(Extended x) {
-    return static_cast<std::uint16_t>(ExponentField(x) - 1) < kMaxExponent - 1 && (x.significand >> 63) != 0;
-}
+// Normal values are the only class on the fast path.
 constexpr bool BothNormal(Extended a, Extended b) { return IsNormal(a) && IsNormal(b); }
 // Unnormals, pseudo-infinities and pseudo-NaNs: an invalid operand to the unit.
 constexpr bool IsUnsupported(Extended x) { return ExponentField(x) != 0 && (x.significand >> 63) == 0; }

@@ -68,15 +68,6 @@ inline WideValue SmallArcTangent(Wide m, std::int32_t e) {
     return {e + kBias, m - reduction};
 }
 
-// NormalizeOneRoundPack for a result known to be normal, as every angle from the table
-// (2^-9 and above) is: no check of the exponent's range.
-[[gnu::always_inline]] inline Extended NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent,
-                                                                   WideWords magnitude) {
-    if ((magnitude.high >> 63) != 0) return RoundPackNormal(sign, exponent, magnitude.high, magnitude.low);
-    const std::uint64_t high = (magnitude.high << 1) | (magnitude.low >> 63);
-    return RoundPackNormal(sign, exponent - 1, high, magnitude.low << 1);
-}
-
 // arctan t for t = m * 2^(e - 127) from 2^-9 up to 1, its magnitude at the scale of the
 // sum of t's binade b = e + 10, 2^(137 - b), with its top bit at 126 or 127. c = k/512 is the
 // nearest table point, d = t - c with |d| <= 2^-10, and

@@ -44,7 +44,7 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
     // each operation's own results take the same way nearly every time (products of
     // reals are inexact, those of small integers exact), and which saves the flag's
     // update when the result is exact.
-    Raise(static_cast<std::uint8_t>(static_cast<std::uint8_t>(extra != 0) * kFlagInexact));
+    Raise(static_cast<std::uint8_t>(extra != 0 ? kFlagInexact : 0));
     // To nearest, ties to even: up when extra is above one half, or at it with an odd
     // significand. Which way it goes is as good as random, so the 0 or 1 is added in, and
     // the empty asm hides from the optimiser that it is 0 or 1: knowing it, the compilers
@@ -64,7 +64,7 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
 // everything below it as a sticky part.
 [[gnu::always_inline]] inline Extended RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand,
                                                  std::uint64_t extra) {
-    if (static_cast<std::uint32_t>(exponent - 1) >= static_cast<std::uint32_t>(kMaxExponent - 1)) [[unlikely]] {
+    if (!IsNormalExponent(exponent)) [[unlikely]] {
         if (exponent >= kMaxExponent) return Overflow(sign);
         return RoundPackTiny(sign, exponent, significand, extra);
     }
@@ -77,6 +77,15 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
     const bool top = (High(magnitude) >> 63) != 0;
     const Wide normalized = top ? magnitude : magnitude << 1;
     return RoundPack(sign, exponent - (top ? 0 : 1), High(normalized), Low(normalized));
+}
+
+// NormalizeOneRoundPack for a result known to be normal, such as every angle
+// from the partial arctangent's table: no check of the exponent's range.
+[[gnu::always_inline]] inline Extended NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent,
+                                                                   WideWords magnitude) {
+    if ((magnitude.high >> 63) != 0) return RoundPackNormal(sign, exponent, magnitude.high, magnitude.low);
+    const std::uint64_t high = (magnitude.high << 1) | (magnitude.low >> 63);
+    return RoundPackNormal(sign, exponent - 1, high, magnitude.low << 1);
 }
 
 // The same for a 128-bit magnitude whose top bit is bit 127 - leadingZeros; exponent is

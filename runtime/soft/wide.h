@@ -48,15 +48,28 @@ struct QuotientRemainder {
 #endif
 }
 
-// The two words of a 64 x 64-bit product, as two values: one multiply instruction on
-// x86-64, whose halves GCC keeps in registers where it moves a Wide product through
-// memory next to other products.
-struct ProductWords {
+// A 128-bit value kept as its two words, a sum adding each term with an add and an add
+// with carry: GCC moves a 128-bit value built from a shorter one (a word zero- or
+// sign-extended, or two words joined) through memory before it adds or shifts it.
+struct WideWords {
     std::uint64_t high;
     std::uint64_t low;
+
+    [[gnu::always_inline]] void Add(std::uint64_t termHigh, std::uint64_t termLow) {
+        const bool carry = __builtin_add_overflow(low, termLow, &low);
+        high += termHigh + carry;
+    }
+    [[gnu::always_inline]] void Add(std::uint64_t term) { Add(0, term); }
+    [[gnu::always_inline]] void Add(SignedWide term) {
+        Add(High(static_cast<Wide>(term)), Low(static_cast<Wide>(term)));
+    }
+    [[gnu::always_inline]] Wide Value() const { return Join(high, low); }
 };
 
-[[gnu::always_inline]] inline ProductWords MultiplyWords(std::uint64_t a, std::uint64_t b) {
+// The two words of a 64 x 64-bit product: one multiply instruction on x86-64, whose
+// halves GCC keeps in registers where it moves a Wide product through memory next to
+// other products.
+[[gnu::always_inline]] inline WideWords MultiplyWords(std::uint64_t a, std::uint64_t b) {
 #if defined(__x86_64__)
     std::uint64_t high;
     std::uint64_t low;

@@ -14,4 +14,11 @@ using ArithmeticUnits = ::testing::Types<X87Unit, SoftUnit>;
 using ArithmeticUnits = ::testing::Types<SoftUnit>;
 #endif
 
+// Hides a value from the optimiser, so that an operation on it runs on the unit and
+// raises its flags instead of being folded at compile time.
+inline Extended Opaque(Extended x) {
+    __asm__ volatile("" : "+m"(x));
+    return x;
+}
+
 }  // namespace circle::testing

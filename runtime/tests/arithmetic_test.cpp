@@ -16,6 +16,7 @@ namespace circle {
 namespace {
 
 using testing::FakePlatform;
+using testing::Opaque;
 
 constexpr std::uint64_t kTop = kExtendedIntegerBit;
 constexpr Extended kTwo{kTop, 0x4000};
@@ -29,13 +30,6 @@ constexpr Extended kLargest{0xFFFFFFFFFFFFFFFFULL, 0x7FFE};
 constexpr Extended kSmallestNormal{kTop, 0x0001};
 constexpr Extended kDenormal{0x0000000012345678ULL, 0x0000};
 constexpr Place kSite{0x0000, 0x0137};
-
-// Hides a constant from the optimiser, so that an operation on it runs on the unit and
-// raises its flags instead of being folded at compile time.
-Extended Opaque(Extended x) {
-    __asm__ volatile("" : "+m"(x));
-    return x;
-}
 
 template <class Unit>
 class ArithmeticTest : public ::testing::Test {

@@ -167,10 +167,7 @@ TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
         n = row.count;
         const Real6 x = RealOf(row.radius);
         if (row.zeroDividePending) {
-            // The zero is hidden from the optimiser, so that the division runs on the unit.
-            Extended zero{0, 0};
-            __asm__ volatile("" : "+m"(zero));
-            const auto quotient = U::Divide(U::FromSingle(kSingleOne), U::FromBits(zero));
+            const auto quotient = U::Divide(U::FromSingle(kSingleOne), U::FromBits(testing::Opaque({0, 0})));
             ASSERT_EQ(FaultCode(U::Flags(quotient)), kCodeZeroDivide);
         }
         const testing::RunEnd end = testing::EndOf(this->fake, [&] { AngleSum<U>(x); });
