@@ -101,7 +101,7 @@ void RunOnPairs(benchmark::State& state, const std::array<Extended, kOperandCoun
             benchmark::DoNotOptimize(r);
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperandCount));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kOperandCount));
 }
 
 template <class Unit, class Operation>
@@ -167,7 +167,7 @@ void RunChained(benchmark::State& state, Operation operation) {
         for (std::size_t i = 0; i < kOperandCount; ++i) r = operation(r, factor);
         benchmark::DoNotOptimize(r);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kOperandCount));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kOperandCount));
 }
 
 template <class Unit>
