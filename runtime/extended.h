@@ -70,6 +70,7 @@ enum class Ordering : std::uint8_t { Less, Equal, Greater, Unordered };
 //   Value Subtract(Value a, Value b);          a - b
 //   Value Multiply(Value a, Value b);          a * b
 //   Value Divide(Value a, Value b);            a / b
+//   Value OneMinusSquare(Value a);             1 - a * a, the product rounded first
 //   Value Negate(Value);  Value Abs(Value);    -x and |x|: the sign bit alone, no flags
 //   Value SquareRoot(Value);
 //   Value PartialArcTangent(Value y, Value x); arctan(y / x) for 0 <= y < x

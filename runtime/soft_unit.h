@@ -12,6 +12,7 @@
 #include "runtime/soft/flags.h"
 #include "runtime/soft/load.h"
 #include "runtime/soft/multiply.h"
+#include "runtime/soft/one_minus_square.h"
 #include "runtime/soft/partial_arc_tangent.h"
 #include "runtime/soft/positive_arc_tangent.h"
 #include "runtime/soft/round_to_integer.h"
@@ -33,6 +34,7 @@ struct SoftUnit {
     [[gnu::always_inline]] static Value Subtract(Value a, Value b) { return soft::Subtract(a, b); }
     [[gnu::always_inline]] static Value Multiply(Value a, Value b) { return soft::Multiply(a, b); }
     [[gnu::always_inline]] static Value Divide(Value a, Value b) { return soft::Divide(a, b); }
+    [[gnu::always_inline]] static Value OneMinusSquare(Value a) { return soft::OneMinusSquare(a); }
     static Value Negate(Value x) { return WithSign(x, !SignBit(x)); }
     static Value Abs(Value x) { return Magnitude(x); }
     [[gnu::always_inline]] static Value SquareRoot(Value x) { return soft::SquareRoot(x); }

@@ -81,6 +81,7 @@ struct X87Unit {
     static Value Subtract(Value a, Value b) { return a - b; }
     static Value Multiply(Value a, Value b) { return a * b; }
     static Value Divide(Value a, Value b) { return a / b; }
+    static Value OneMinusSquare(Value a) { return 1.0L - a * a; }
     // fchs and fabs: the sign bit alone, no flags raised.
     static Value Negate(Value x) { return -x; }
     static Value Abs(Value x) { return __builtin_fabsl(x); }

@@ -27,7 +27,7 @@ template <class U>
 // tan = sqrt(1 - cos^2) / cos, of the stored cosine.
 template <class U>
 [[gnu::always_inline]] inline typename U::Value TangentOf(typename U::Value cosine) {
-    const auto sine = U::SquareRoot(U::Subtract(U::FromSingle(kSingleOne), U::Multiply(cosine, cosine)));
+    const auto sine = U::SquareRoot(U::OneMinusSquare(cosine));
     return U::Divide(sine, cosine);
 }
 

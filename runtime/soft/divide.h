@@ -35,56 +35,8 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
     return RoundPack(sign, exponent, quotient, ExtraFromRemainder(remainder, d));
 }
 
-// floor((2^128 - 1) / d) - 2^64 for a significand d: the quotient of
-// (2^64 - 1 - d) * 2^64 + 2^64 - 1 by d.
-[[gnu::always_inline]] inline std::uint64_t ReciprocalOf(std::uint64_t d) {
-    return DivideWide(Join(~d, ~std::uint64_t{0}), d).quotient;
-}
-
-// The candidate and its remainder modulo 2^64, corrected when the remainder is above
-// estimateLow: one less, and d more. Which way it goes is as good as random, so it is a
-// choice, not a branch; in the solver's long loop GCC makes a branch of every plain form
-// of it (a mask, a conditional expression), so on x86-64 it is written out: a compare
-// whose borrow picks the remainder and takes one off the candidate (the move first: it
-// leaves the borrow alone, the subtraction does not).
-[[gnu::always_inline]] inline QuotientRemainder CorrectedCandidate(std::uint64_t candidate, std::uint64_t remainder,
-                                                                   std::uint64_t estimateLow, std::uint64_t d) {
-#if defined(__x86_64__)
-    asm("cmpq %[remainder], %[estimateLow]\n\t"
-        "cmovbq %[withD], %[remainder]\n\t"
-        "sbbq $0, %[candidate]"
-        : [candidate] "+r"(candidate), [remainder] "+r"(remainder)
-        : [estimateLow] "r"(estimateLow), [withD] "r"(remainder + d)
-        : "cc");
-    return {candidate, remainder};
-#else
-    const std::uint64_t over = 0 - static_cast<std::uint64_t>(remainder > estimateLow);
-    return {candidate + over, remainder + (d & over)};
-#endif
-}
-
-// high:low over a significand d, for high < d and low <= d, by the reciprocal v of d
-// (Moller and Granlund's division by an invariant integer). With q1:q0 the two words of
-// (2^64 + v) * high + low, the candidate is q1 + 1, and its remainder
-// r = high:low - (q1 + 1) * d satisfies, writing b for 2^64 and k for
-// b^2 - 1 - (b + v) * d (in [0, d)),
-//     b * r = (1 + k) * high + (b - d) * low + d * (q0 - b).
-// The first two terms are not negative, so r >= (d / b) * (q0 - b), which is above
-// q0 - b and at least -d: the candidate is at most one too large, and then r modulo 2^64
-// is above q0. With (1 + k) * high < d^2 and low <= d, b * r < b * d, and
-// b * (r - q0) < (b - d) * (low - q0 - d) <= 0: a candidate not too large is the quotient,
-// its remainder below q0. So one correction, when r modulo 2^64 is above q0, and not the
-// second one that the method needs for a larger low word.
-[[gnu::always_inline]] inline QuotientRemainder DivideByReciprocal(std::uint64_t high, std::uint64_t low,
-                                                                   std::uint64_t d, std::uint64_t v) {
-    const WideWords product = MultiplyWords(v, high);
-    const std::uint64_t estimateLow = product.low + low;
-    const std::uint64_t candidate = product.high + high + (estimateLow < low ? 1 : 0) + 1;
-    return CorrectedCandidate(candidate, low - candidate * d, estimateLow, d);
-}
-
-// The quotient of the scaled dividend a * 2^(63 or 64), whose low word (0 or 2^63) is at
-// most d, rounded to nearest from its remainder: up when twice the remainder is above d,
+// The quotient of the scaled dividend a * 2^(63 or 64), by one 128/64-bit division,
+// rounded to nearest from its remainder: up when twice the remainder is above d,
 // that is when the remainder is above floor(d / 2). No quotient of significands lies
 // halfway between integers (twice it, a * 2^(64 or 65) / d, is an integer only when d
 // takes all its factors of two out of 2^64 or more, so it is never odd), and none rounds
@@ -94,8 +46,8 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
                                                           std::uint64_t d) {
     const int belowOne = BelowOne(a, d);
     exponent -= belowOne;
-    const Wide dividend = ScaledDividend(a, belowOne);
-    const auto [quotient, remainder] = DivideByReciprocal(High(dividend), Low(dividend), d, ReciprocalOf(d));
+    // The division first: it takes longest, and the range check can wait for it.
+    const auto [quotient, remainder] = DivideWide(ScaledDividend(a, belowOne), d);
     if (!IsNormalExponent(exponent)) [[unlikely]]
         return LongDivide(signBit != 0, exponent, a, d, belowOne);
     // Exact quotients are rare, and where they are not they come in patterns, so a

@@ -37,9 +37,9 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
     return Infinity(sign);
 }
 
-// Normal exponents only: the fast path of RoundPack.
-[[gnu::always_inline]] inline Extended RoundPackNormal(bool sign, std::int32_t exponent, std::uint64_t significand,
-                                                       std::uint64_t extra) {
+// The rounding of RoundPackNormal, for a result that goes on unpacked: true when the
+// significand carries out, and is then 2^63 of the next binade.
+[[gnu::always_inline]] inline bool RoundSignificand(std::uint64_t& significand, std::uint64_t extra) {
     // Inexact when any bit of extra is set. The compilers test it with a branch, which
     // each operation's own results take the same way nearly every time (products of
     // reals are inexact, those of small integers exact), and which saves the flag's
@@ -54,6 +54,15 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
     significand += up;
     if (significand == 0) [[unlikely]] {
         significand = kExtendedIntegerBit;
+        return true;
+    }
+    return false;
+}
+
+// Normal exponents only: the fast path of RoundPack.
+[[gnu::always_inline]] inline Extended RoundPackNormal(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                                       std::uint64_t extra) {
+    if (RoundSignificand(significand, extra)) [[unlikely]] {
         if (++exponent == kMaxExponent) return Overflow(sign);
     }
     return Pack(sign, exponent, significand);

@@ -300,6 +300,39 @@ TEST(Differential, SquareRoot) {
     Compare("square root", SoftValue([](Extended a, Extended) { return S::SquareRoot(a); }),
             X87Value([](long double a, long double) { return X::SquareRoot(a); }));
 }
+// 1 - a * a: operands of every kind, then magnitudes from 2^-34 up to 1, across the
+// ends of the range where the product and the difference are formed without packing.
+Operation SoftOneMinusSquare() {
+    return SoftValue([](Extended a, Extended) { return S::OneMinusSquare(a); });
+}
+Operation X87OneMinusSquare() {
+    return X87Value([](long double a, long double) { return X::OneMinusSquare(a); });
+}
+
+TEST(Differential, OneMinusSquare) {
+    Compare("one minus square", SoftOneMinusSquare(), X87OneMinusSquare());
+    Compare("one minus square, below 1", SoftOneMinusSquare(), X87OneMinusSquare(), false,
+            [](Extended& a, Extended& b) {
+                const auto field = static_cast<std::uint16_t>(kBias - 1 - static_cast<int>(b.significand % 34));
+                a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)),
+                      a.significand | kExtendedIntegerBit);
+            });
+}
+
+// The hard squares at the binades of the direct path's ends and past them, both signs.
+std::vector<std::pair<Extended, Extended>> HardSquareOperands() {
+    std::vector<std::pair<Extended, Extended>> cases;
+    for (const std::uint64_t m : testing::HardSquares())
+        for (const int field : {kBias - 1, kBias - 2, kBias - 16, kBias - 31, kBias - 32, kBias, kBias + 1})
+            for (const std::uint16_t sign : {std::uint16_t{0}, kExtendedSignBit})
+                cases.push_back({E(static_cast<std::uint16_t>(field | sign), m), Extended{}});
+    return cases;
+}
+
+TEST(Differential, OneMinusSquareHardCases) {
+    CompareCases("one minus square, hard cases", SoftOneMinusSquare(), X87OneMinusSquare(), HardSquareOperands());
+}
+
 // Exponent fields that put a quotient of significands, or its half when the dividend's
 // significand is the smaller, in the middle of the range, at the smallest normal and
 // below it (gradual underflow, and rounding up into the normals), and at the largest

@@ -1,7 +1,6 @@
-// The software unit's division and square root on any processor: the divisor's
-// reciprocal and the division by it against the compiler's 128-bit division, and both
-// operations' significands and inexact flags against exact integer references, on random
-// operands and on the hard cases.
+// The software unit's division and square root on any processor: both operations'
+// significands and inexact flags against exact integer references, on random operands
+// and on the hard cases.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +14,6 @@
 namespace circle {
 namespace {
 
-using soft::Join;
 using soft::Wide;
 using testing::HardDivisions;
 using testing::HardRoots;
@@ -25,50 +23,6 @@ using testing::kTopBit;
 
 constexpr int kRandomCases = 100000;
 constexpr std::uint16_t kOne = kExtendedExponentBias;
-
-std::vector<std::uint64_t> Divisors() {
-    std::vector<std::uint64_t> divisors = {kTopBit,      kTopBit + 1,    kTopBit + 2,          kAllOnes,
-                                           kAllOnes - 1, kThreeQuarters, 0xAAAAAAAAAAAAAAABULL};
-    std::mt19937_64 random(1);
-    for (int i = 0; i < kRandomCases; ++i) {
-        // Uniform, and near both ends of the range.
-        divisors.push_back(random() | kTopBit);
-        divisors.push_back(kTopBit + (random() >> (1 + i % 63)));
-        divisors.push_back(kAllOnes - (random() >> (1 + i % 63)));
-    }
-    return divisors;
-}
-
-TEST(Reciprocal, IsTheFloorOfTwoTo128LessOneOverTheDivisorLessTwoTo64) {
-    for (const std::uint64_t d : Divisors()) {
-        const std::uint64_t v = soft::ReciprocalOf(d);
-        // (2^64 + v) * d <= 2^128 - 1 < (2^64 + v + 1) * d: the first sum does not carry
-        // out of 128 bits, one more d does.
-        Wide product;
-        Wide next;
-        ASSERT_FALSE(__builtin_add_overflow(soft::Product(v, d), Join(d, 0), &product)) << std::hex << d;
-        ASSERT_TRUE(__builtin_add_overflow(product, Wide{d}, &next)) << std::hex << d;
-    }
-}
-
-TEST(DivideByReciprocal, GivesTheQuotientAndRemainderForHighBelowTheDivisorAndLowUpToIt) {
-    std::mt19937_64 random(2);
-    for (const std::uint64_t d : Divisors()) {
-        const std::uint64_t v = soft::ReciprocalOf(d);
-        const std::uint64_t highs[] = {0, d - 1, random() % d, d - 1 - (random() >> (1 + random() % 63))};
-        const std::uint64_t lows[] = {0, kTopBit - 1, kTopBit, random() >> 1, d >> 1, d - 1, d, d - (random() >> 1)};
-        for (const std::uint64_t high : highs) {
-            for (const std::uint64_t low : lows) {
-                const Wide dividend = Join(high, low);
-                const soft::QuotientRemainder got = soft::DivideByReciprocal(high, low, d, v);
-                ASSERT_EQ(got.quotient, static_cast<std::uint64_t>(dividend / d))
-                    << std::hex << high << ":" << low << " / " << d;
-                ASSERT_EQ(got.remainder, static_cast<std::uint64_t>(dividend % d))
-                    << std::hex << high << ":" << low << " / " << d;
-            }
-        }
-    }
-}
 
 // The significand of the rounded quotient a * 2^(63 or 64) / d and whether it is exact.
 struct Rounded {

@@ -131,4 +131,23 @@ inline std::vector<RootCase> HardRoots() {
     return cases;
 }
 
+// Significands m whose square is hardest to round at 64 bits, and to subtract from 1:
+// exact squares, ties (m = 2^31 k for an odd k, when m^2 < 2^127), their neighbours, the
+// ends of the binade, and m next to 2^63.5, where m^2 crosses 2^127 and a square of
+// 1/2 or more lands next to 1/2.
+inline std::vector<std::uint64_t> HardSquares() {
+    constexpr std::uint64_t kRootOfTwoTop = 0xB504F333F9DE6484ULL;  // floor(2^63.5)
+    std::vector<std::uint64_t> squares = {kTopBit, kTopBit + 1, kAllOnes, kAllOnes - 1};
+    std::mt19937_64 random(20261222);
+    for (int i = 0; i < 300; ++i) {
+        // An odd k from 2^32 up to 2^32.5.
+        const std::uint64_t k = (0x100000000ULL + random() % 0x6A09E667ULL) | 1;
+        for (const std::uint64_t m : {k << 31, (k << 31) - 1, (k << 31) + 1}) squares.push_back(m);
+        squares.push_back(((random() >> 32) | 0x80000000ULL) << 32);  // exact: 32 bits
+        squares.push_back(kRootOfTwoTop - 64 + static_cast<std::uint64_t>(i % 128));
+        squares.push_back(random() | kTopBit);
+    }
+    return squares;
+}
+
 }  // namespace circle::testing
