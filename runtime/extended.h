@@ -68,6 +68,7 @@ enum class Ordering : std::uint8_t { Less, Equal, Greater, Unordered };
 //   Value FromInt32(std::int32_t);             exact
 //   Value Add(Value a, Value b);               a + b
 //   Value Subtract(Value a, Value b);          a - b
+//   Value SubtractInteger(Value a, std::int32_t k);  a - k, as a - FromInt32(k)
 //   Value Multiply(Value a, Value b);          a * b
 //   Value Divide(Value a, Value b);            a / b
 //   Value OneMinusSquare(Value a);             1 - a * a, the product rounded first

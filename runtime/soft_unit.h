@@ -17,6 +17,7 @@
 #include "runtime/soft/positive_arc_tangent.h"
 #include "runtime/soft/round_to_integer.h"
 #include "runtime/soft/square_root.h"
+#include "runtime/soft/subtract_integer.h"
 
 namespace circle {
 
@@ -32,6 +33,7 @@ struct SoftUnit {
 
     [[gnu::always_inline]] static Value Add(Value a, Value b) { return soft::Add(a, b); }
     [[gnu::always_inline]] static Value Subtract(Value a, Value b) { return soft::Subtract(a, b); }
+    [[gnu::always_inline]] static Value SubtractInteger(Value a, std::int32_t k) { return soft::SubtractInteger(a, k); }
     [[gnu::always_inline]] static Value Multiply(Value a, Value b) { return soft::Multiply(a, b); }
     [[gnu::always_inline]] static Value Divide(Value a, Value b) { return soft::Divide(a, b); }
     [[gnu::always_inline]] static Value OneMinusSquare(Value a) { return soft::OneMinusSquare(a); }

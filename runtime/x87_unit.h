@@ -79,6 +79,7 @@ struct X87Unit {
 
     static Value Add(Value a, Value b) { return a + b; }
     static Value Subtract(Value a, Value b) { return a - b; }
+    static Value SubtractInteger(Value a, std::int32_t k) { return a - static_cast<Value>(k); }
     static Value Multiply(Value a, Value b) { return a * b; }
     static Value Divide(Value a, Value b) { return a / b; }
     static Value OneMinusSquare(Value a) { return 1.0L - a * a; }

@@ -16,12 +16,11 @@ namespace circle {
 namespace angle_sum_detail {
 
 // cos = (2x^2 - i^2) / (2x^2), before it is stored. IntToReal6 is exact, so the chord
-// length is i itself, and so is its square: i^2 is below 2^30, so loading the integer
-// product gives the real product's value, and neither raises a flag.
+// length is i itself, and so is its square: i^2 is below 2^30, so subtracting the
+// integer product subtracts the real product's value, and neither product raises a flag.
 template <class U>
 [[gnu::always_inline]] inline typename U::Value CosineOf(std::int32_t i, typename U::Value twiceSquare) {
-    const auto chordSquare = U::FromInt32(i * i);
-    return U::Divide(U::Subtract(twiceSquare, chordSquare), twiceSquare);
+    return U::Divide(U::SubtractInteger(twiceSquare, i * i), twiceSquare);
 }
 
 // tan = sqrt(1 - cos^2) / cos, of the stored cosine.

@@ -333,6 +333,76 @@ TEST(Differential, OneMinusSquareHardCases) {
     CompareCases("one minus square, hard cases", SoftOneMinusSquare(), X87OneMinusSquare(), HardSquareOperands());
 }
 
+// a - k, with k a 32-bit integer carried in the low word of the other operand's
+// significand.
+std::int32_t IntegerOf(Extended carrier) { return static_cast<std::int32_t>(carrier.significand); }
+
+Operation SoftSubtractInteger() {
+    return [](Extended a, Extended carrier) {
+        const Extended r = S::SubtractInteger(a, IntegerOf(carrier));
+        return Outcome{r, 0, S::Flags(r)};
+    };
+}
+Operation X87SubtractInteger() {
+    return [](Extended a, Extended carrier) {
+        const long double r = X::SubtractInteger(X::FromBits(a), IntegerOf(carrier));
+        return Outcome{X::ToBits(r), 0, X::Flags(r)};
+    };
+}
+
+// An integer next to a's integer part, with a's sign, so that the difference cancels.
+std::int32_t IntegerNear(Extended a, int offset) {
+    const int unbiased = ExponentField(a) - kBias;
+    const auto whole = static_cast<std::int64_t>(a.significand >> (63 - unbiased));
+    return static_cast<std::int32_t>((SignBit(a) ? -whole : whole) + offset);
+}
+
+// Operands of every kind with integers of every size; then magnitudes from 2^-40 to
+// 2^70, across the ends of the direct path's range; then integers next to a, a's low
+// bits cleared at times so that the difference is exact or zero.
+TEST(Differential, SubtractInteger) {
+    Compare("subtract integer", SoftSubtractInteger(), X87SubtractInteger(), false, [](Extended&, Extended& b) {
+        b.significand = static_cast<std::uint32_t>(IntegerOf(b) >> (b.signExponent % 32));
+    });
+    Compare("subtract integer, near the scales", SoftSubtractInteger(), X87SubtractInteger(), false,
+            [](Extended& a, Extended& b) {
+                const auto field = static_cast<std::uint16_t>(kBias - 40 + static_cast<int>(b.significand % 111));
+                a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)),
+                      a.significand | kExtendedIntegerBit);
+            });
+    Compare("subtract integer, cancelling", SoftSubtractInteger(), X87SubtractInteger(), false,
+            [](Extended& a, Extended& b) {
+                const auto field = static_cast<std::uint16_t>(kBias + static_cast<int>(b.significand % 31));
+                std::uint64_t significand = a.significand | kExtendedIntegerBit;
+                if ((b.signExponent & 1) != 0) significand &= ~std::uint64_t{0} << (b.significand % 64);
+                a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)), significand);
+                b.significand = static_cast<std::uint32_t>(IntegerNear(a, static_cast<int>(b.signExponent % 5) - 2));
+            });
+}
+
+// The ends of the range and of the integers, and integers equal to a.
+std::vector<std::pair<Extended, Extended>> HardIntegerOperands() {
+    std::vector<std::pair<Extended, Extended>> cases;
+    const std::int32_t integers[] = {0, 1, -1, 2, 0x7FFFFFFF, -0x7FFFFFFF - 1, 0x40000000, -0x40000000};
+    const std::uint64_t significands[] = {kExtendedIntegerBit, kExtendedIntegerBit + 1, ~std::uint64_t{0},
+                                          0xC90FDAA22168C235ULL, 0xFFFFFFFF00000000ULL};
+    for (const int field :
+         {kBias - 33, kBias - 32, kBias - 1, kBias, kBias + 30, kBias + 31, kBias + 62, kBias + 63, kBias + 64})
+        for (const std::uint64_t significand : significands)
+            for (const std::uint16_t sign : {std::uint16_t{0}, kExtendedSignBit}) {
+                const Extended a = E(static_cast<std::uint16_t>(field | sign), significand);
+                for (const std::int32_t k : integers) cases.push_back({a, E(0, static_cast<std::uint32_t>(k))});
+                if (field >= kBias && field <= kBias + 30)
+                    for (const int offset : {-1, 0, 1})
+                        cases.push_back({a, E(0, static_cast<std::uint32_t>(IntegerNear(a, offset)))});
+            }
+    return cases;
+}
+
+TEST(Differential, SubtractIntegerHardCases) {
+    CompareCases("subtract integer, hard cases", SoftSubtractInteger(), X87SubtractInteger(), HardIntegerOperands());
+}
+
 // Exponent fields that put a quotient of significands, or its half when the dividend's
 // significand is the smaller, in the middle of the range, at the smallest normal and
 // below it (gradual underflow, and rounding up into the normals), and at the largest
