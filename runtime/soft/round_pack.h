@@ -40,16 +40,17 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
 // The rounding of RoundPackNormal, for a result that goes on unpacked: true when the
 // significand carries out, and is then 2^63 of the next binade.
 [[gnu::always_inline]] inline bool RoundSignificand(std::uint64_t& significand, std::uint64_t extra) {
-    // Inexact when any bit of extra is set. The compilers test it with a branch, which
-    // each operation's own results take the same way nearly every time (products of
-    // reals are inexact, those of small integers exact), and which saves the flag's
-    // update when the result is exact.
-    Raise(static_cast<std::uint8_t>(extra != 0 ? kFlagInexact : 0));
+    // Exact when no bit of extra is set: a branch, which each operation's own results
+    // take the same way nearly every time (products of reals are inexact, those of small
+    // integers exact), and which saves the flag's update and the rounding.
+    if (extra == 0) return false;
+    Raise(kFlagInexact);
     // To nearest, ties to even: up when extra is above one half, or at it with an odd
-    // significand. Which way it goes is as good as random, so the 0 or 1 is added in, and
-    // the empty asm hides from the optimiser that it is 0 or 1: knowing it, the compilers
+    // significand, that is when extra - 1 + (significand & 1) reaches 2^63 (extra is not
+    // 0 here). Which way it goes is as good as random, so the 0 or 1 is added in, and the
+    // empty asm hides from the optimiser that it is 0 or 1: knowing it, the compilers
     // split the paths that follow on it, a branch taken at random.
-    std::uint64_t up = extra > kHalf - (significand & 1) ? 1 : 0;
+    std::uint64_t up = (extra - 1 + (significand & 1)) >> 63;
     __asm__("" : "+r"(up));
     significand += up;
     if (significand == 0) [[unlikely]] {
