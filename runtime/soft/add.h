@@ -63,23 +63,27 @@ inline constexpr std::int32_t kExactAlignment = 63;
     return RoundPack(sign, exponent - (top ? 0 : 1), significand, top ? low : low << 1);
 }
 
-// Two normal operands no more than 63 binary places apart.
+// The sum of normal operands, the larger magnitude first.
+[[gnu::always_inline]] inline Extended AddOrdered(bool signLarge, std::int32_t exponentLarge, std::uint64_t large,
+                                                  bool signSmall, std::int32_t exponentSmall, std::uint64_t small) {
+    const std::int32_t distance = exponentLarge - exponentSmall;
+    if (distance > kExactAlignment) [[unlikely]]
+        return AddUnpacked({signLarge, exponentLarge, large}, {signSmall, exponentSmall, small});
+    if (signLarge == signSmall) return AddMagnitudes(signLarge, exponentLarge, large, small, distance);
+    return SubtractMagnitudes(signLarge, exponentLarge, large, small, distance);
+}
+
+// Two normal operands. Which is the larger is a branch: at each of the program's sums
+// it goes the same way nearly every time.
 [[gnu::always_inline]] inline Extended AddNormal(Extended a, Extended b, bool flipB) {
     const bool signA = SignBit(a);
     const bool signB = SignBit(b) != flipB;
     const std::int32_t exponentA = ExponentField(a);
     const std::int32_t exponentB = ExponentField(b);
-    const bool swap = Join(static_cast<std::uint64_t>(exponentA), a.significand) <
-                      Join(static_cast<std::uint64_t>(exponentB), b.significand);
-    const std::int32_t exponent = swap ? exponentB : exponentA;
-    const std::int32_t distance = swap ? exponentB - exponentA : exponentA - exponentB;
-    if (distance > kExactAlignment) [[unlikely]]
-        return AddUnpacked({signA, exponentA, a.significand}, {signB, exponentB, b.significand});
-    const std::uint64_t large = swap ? b.significand : a.significand;
-    const std::uint64_t small = swap ? a.significand : b.significand;
-    const bool sign = swap ? signB : signA;
-    if (signA == signB) return AddMagnitudes(sign, exponent, large, small, distance);
-    return SubtractMagnitudes(sign, exponent, large, small, distance);
+    if (Join(static_cast<std::uint64_t>(exponentA), a.significand) <
+        Join(static_cast<std::uint64_t>(exponentB), b.significand))
+        return AddOrdered(signB, exponentB, b.significand, signA, exponentA, a.significand);
+    return AddOrdered(signA, exponentA, a.significand, signB, exponentB, b.significand);
 }
 
 [[gnu::noinline]] inline Extended AddSpecial(Extended a, Extended b, bool subtract) {
