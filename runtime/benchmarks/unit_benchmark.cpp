@@ -23,6 +23,7 @@ constexpr std::size_t kOperandCount = 1024;
 constexpr std::uint64_t kSeed = 20261222;
 // The heaviest n: 17 evaluations of 18749 chords each.
 constexpr char kHeaviestN[] = "18749";
+constexpr std::int32_t kHeaviestChords = 18749;
 constexpr Extended kOneBits{kExtendedIntegerBit, kExtendedExponentBias};
 
 // Operands as the solver meets them: Real6-sized significands between 2^-20 and 2^14,
@@ -150,6 +151,22 @@ void BM_PartialArcTangentOneOver(benchmark::State& state) {
     RunOnPairs<Unit>(state, SharedRatioPairs().aboveOne, SharedRatioPairs().aboveOne,
                      [](auto a, auto) { return Unit::PartialArcTangent(Unit::FromBits(kOneBits), a); });
 }
+// 1 - t^2 for the ratios t below 1, as the tangent's 1 - cos^2.
+template <class Unit>
+void BM_OneMinusSquare(benchmark::State& state) {
+    RunOnPairs<Unit>(state, SharedRatioPairs().belowOne, SharedRatioPairs().belowOne,
+                     [](auto t, auto) { return Unit::OneMinusSquare(t); });
+}
+// 2x^2 - i^2 for the chords of the heaviest n on a radius near its root, as the cosine
+// forms it.
+template <class Unit>
+void BM_SubtractInteger(benchmark::State& state) {
+    const auto twiceSquare = Unit::FromBits({0xA7A5FC0000000000ULL, kExtendedExponentBias + 27});  // about 1.76e8
+    RunBinary<Unit>(state, [twiceSquare, i = std::int32_t{0}](auto, auto) mutable {
+        if (++i > kHeaviestChords) i = 1;
+        return Unit::SubtractInteger(twiceSquare, i * i);
+    });
+}
 template <class Unit>
 void BM_StoreReal6(benchmark::State& state) {
     RunBinary<Unit>(state, [](auto a, auto) { return StoreReal6<Unit>(a, Place{}); });
@@ -234,6 +251,8 @@ BENCHMARK(BM_WholeRun_SoftUnit)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_Multiply<Unit>);                        \
     BENCHMARK(BM_Divide<Unit>);                          \
     BENCHMARK(BM_SquareRoot<Unit>);                      \
+    BENCHMARK(BM_OneMinusSquare<Unit>);                  \
+    BENCHMARK(BM_SubtractInteger<Unit>);                 \
     BENCHMARK(BM_PartialArcTangent<Unit>);               \
     BENCHMARK(BM_PartialArcTangentOverOne<Unit>);        \
     BENCHMARK(BM_PartialArcTangentBelowOne<Unit>);       \
