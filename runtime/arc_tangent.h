@@ -28,26 +28,28 @@ template <class Unit>
 
 // The arctangent of the other operands: NaNs, zeros and denormals come back unchanged,
 // infinities give pi/2 with their sign, and an unsupported operand goes to the reduction.
+// Bits in and out, so that the working form of a unit whose values are several fields
+// is not built in memory for the call.
 template <class Unit>
-inline typename Unit::Value ArcTangentOfSpecial(typename Unit::Value x, Extended bits) {
-    if (IsNaN(bits) || ExponentField(bits) == 0) return x;
+[[gnu::noinline]] Extended ArcTangentOfSpecial(Extended bits) {
+    if (IsNaN(bits) || ExponentField(bits) == 0) return bits;
     const bool negative = SignBit(bits);
-    if (IsInfinity(bits)) return Unit::FromBits(WithSign(kHalfPi, negative));
-    const auto r = ReducedArcTangent<Unit>(Unit::Abs(x));
-    return negative ? Unit::Negate(r) : r;
+    if (IsInfinity(bits)) return WithSign(kHalfPi, negative);
+    const auto r = ReducedArcTangent<Unit>(Unit::FromBits(Magnitude(bits)));
+    return Unit::ToBits(negative ? Unit::Negate(r) : r);
 }
 
 // arctan x in radians, between -pi/2 and pi/2. A normal |x| is reduced as above by the
 // unit's PositiveArcTangent, which gives the same as ReducedArcTangent without
-// classifying its operand again. The bits are looked at once, to sort out the special
-// operands; the rest stays on the unit.
+// classifying its operand again. The special operands go to the bits; the rest stays on
+// the unit.
 template <class Unit>
 [[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
-    const Extended bits = Unit::ToBits(x);
-    if (!IsNormal(bits)) [[unlikely]]
-        return ArcTangentOfSpecial<Unit>(x, bits);
+    const ValueClass kind = Unit::ClassOf(x);
+    if (!kind.normal) [[unlikely]]
+        return Unit::FromBits(ArcTangentOfSpecial<Unit>(Unit::ToBits(x)));
     const auto r = Unit::PositiveArcTangent(Unit::Abs(x));
-    return SignBit(bits) ? Unit::Negate(r) : r;
+    return kind.negative ? Unit::Negate(r) : r;
 }
 
 }  // namespace circle

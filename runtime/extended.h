@@ -58,12 +58,19 @@ inline constexpr std::uint8_t kFaultFlags = kFlagInvalid | kFlagZeroDivide | kFl
 
 enum class Ordering : std::uint8_t { Less, Equal, Greater, Unordered };
 
+// What the generic code asks of a value on a unit: IsNormal and SignBit of its bits.
+struct ValueClass {
+    bool normal;
+    bool negative;
+};
+
 // An arithmetic unit is a class with these static members; every operation rounds to a
 // 64-bit significand, to nearest with ties to even, with gradual underflow, and ORs the
 // IEEE exceptions it meets into the unit's sticky flags.
 //
 //   using Value = ...;                         working form of an extended value
 //   Value FromBits(Extended);  Extended ToBits(Value);
+//   ValueClass ClassOf(Value);                 IsNormal and SignBit of the bits
 //   Value FromSingle(std::uint32_t bits);      exact load of an IEEE single
 //   Value FromInt32(std::int32_t);             exact
 //   Value Add(Value a, Value b);               a + b
@@ -82,5 +89,8 @@ enum class Ordering : std::uint8_t { Less, Equal, Greater, Unordered };
 //   std::int64_t ToInt64(Value);               of an integral value below 2^63
 //   std::uint8_t Flags(Value);                 the sticky flags once Value is computed
 //   void ClearFlags();
+//
+// A unit may also have Value RoundedToReal6(Value, bool& fits), which RoundedOnUnit
+// (runtime/real_arithmetic.h) then takes in place of rounding the bits.
 
 }  // namespace circle

@@ -97,29 +97,52 @@ inline constexpr std::uint64_t kSignBitOfBits = std::uint64_t{kReal6SignBit} << 
                     static_cast<std::uint16_t>((exponent + kReal6ToExtendedBias) | (negative ? kExtendedSignBit : 0))};
 }
 
+// How RoundReal6Fields rounded: the magnitude too large, below the smallest Real6 (the
+// result +0), rounded up into the next binade, or in the binade it was.
+enum class Real6Rounding : std::uint8_t { TooLarge, Zero, Carried, Kept };
+
+// The rounding of RoundToReal6 on the exponent field and significand of a value:
+// *rounded is the significand of the result when it is Carried or Kept, 2^63 when it
+// carried.
+[[gnu::always_inline]] inline Real6Rounding RoundReal6Fields(std::int32_t exponentField, std::uint64_t significand,
+                                                             std::uint64_t* rounded) {
+    using namespace real6_detail;
+    const int exponent = exponentField - kReal6ToExtendedBias;
+    if (static_cast<unsigned>(exponent - 1) >= static_cast<unsigned>(kReal6ExponentLimit - 1)) [[unlikely]]
+        return exponent >= kReal6ExponentLimit ? Real6Rounding::TooLarge : Real6Rounding::Zero;
+    // The rounding bit added in (which way it goes is as good as random, so no branch on
+    // it) and the dropped bits cleared. A carry out of the significand moves the value
+    // to the next binade.
+    std::uint64_t sum = 0;
+    if (__builtin_add_overflow(significand, kRoundingBit, &sum)) [[unlikely]] {
+        if (exponent + 1 == kReal6ExponentLimit) return Real6Rounding::TooLarge;
+        *rounded = kExtendedIntegerBit;
+        return Real6Rounding::Carried;
+    }
+    *rounded = sum & kKeptBits;
+    return Real6Rounding::Kept;
+}
+
 // Rounds x to the precision of a Real6, giving the extended value that the Real6 holds:
 // 40 significant bits, to nearest with ties away from zero decided by bit 23 of the
 // significand alone; magnitudes below 2^-128 (and -0) become +0. Returns false, leaving
 // *rounded untouched, when the magnitude is too large (2^127 - 2^86 and above,
 // infinities and NaNs).
 [[gnu::always_inline]] inline bool RoundToReal6(Extended x, Extended* rounded) {
-    using namespace real6_detail;
-    const int exponent = static_cast<int>(ExponentField(x)) - kReal6ToExtendedBias;
-    if (static_cast<unsigned>(exponent - 1) >= static_cast<unsigned>(kReal6ExponentLimit - 1)) [[unlikely]] {
-        if (exponent >= kReal6ExponentLimit) return false;
-        *rounded = Extended{0, 0};
-        return true;
+    std::uint64_t significand = 0;
+    switch (RoundReal6Fields(ExponentField(x), x.significand, &significand)) {
+        case Real6Rounding::TooLarge:
+            return false;
+        case Real6Rounding::Zero:
+            *rounded = Extended{0, 0};
+            return true;
+        case Real6Rounding::Carried:
+            *rounded = Extended{significand, static_cast<std::uint16_t>(x.signExponent + 1)};
+            return true;
+        case Real6Rounding::Kept:
+            break;
     }
-    // The rounding bit added in (which way it goes is as good as random, so no branch on
-    // it) and the dropped bits cleared. A carry out of the significand moves the value
-    // to the next binade.
-    std::uint64_t sum = 0;
-    if (__builtin_add_overflow(x.significand, kRoundingBit, &sum)) [[unlikely]] {
-        if (exponent + 1 == kReal6ExponentLimit) return false;
-        *rounded = Extended{kExtendedIntegerBit, static_cast<std::uint16_t>(x.signExponent + 1)};
-        return true;
-    }
-    *rounded = Extended{sum & kKeptBits, x.signExponent};
+    *rounded = Extended{significand, x.signExponent};
     return true;
 }
 

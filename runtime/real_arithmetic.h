@@ -28,9 +28,13 @@ template <class Unit>
 // Real6.
 template <class Unit>
 [[gnu::always_inline]] inline typename Unit::Value RoundedOnUnit(typename Unit::Value v, bool& fits) {
-    Extended rounded{0, 0};
-    fits = RoundToReal6(Unit::ToBits(v), &rounded) && fits;
-    return Unit::FromBits(rounded);
+    if constexpr (requires { Unit::RoundedToReal6(v, fits); }) {
+        return Unit::RoundedToReal6(v, fits);
+    } else {
+        Extended rounded{0, 0};
+        fits = RoundToReal6(Unit::ToBits(v), &rounded) && fits;
+        return Unit::FromBits(rounded);
+    }
 }
 
 // The value of an expression as a Real6 variable holds it, kept on the unit for the

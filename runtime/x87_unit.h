@@ -70,6 +70,10 @@ struct X87Unit {
         std::memcpy(&bits.signExponent, image + sizeof bits.significand, sizeof bits.signExponent);
         return bits;
     }
+    static ValueClass ClassOf(Value v) {
+        const Extended bits = ToBits(v);
+        return {IsNormal(bits), SignBit(bits)};
+    }
     static Value FromSingle(std::uint32_t bits) {
         float f = 0;
         std::memcpy(&f, &bits, sizeof f);

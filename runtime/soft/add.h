@@ -35,8 +35,8 @@ inline constexpr std::int32_t kExactAlignment = 63;
 // two words: high = large + (small >> distance), low the bits shifted out, exact. A
 // carry out of the high word moves everything one place right, the lost bit kept as
 // a sticky bit.
-[[gnu::always_inline]] inline Extended AddMagnitudes(bool sign, std::int32_t exponent, std::uint64_t large,
-                                                     std::uint64_t small, int distance) {
+[[gnu::always_inline]] inline Value AddMagnitudes(bool sign, std::int32_t exponent, std::uint64_t large,
+                                                  std::uint64_t small, int distance) {
     const std::uint64_t low = (small << (63 - distance)) << 1;
     const std::uint64_t high = large + (small >> distance);
     const bool carry = high < large;
@@ -49,8 +49,8 @@ inline constexpr std::int32_t kExactAlignment = 63;
 // places, exact in two words. From two places apart on, the difference keeps its top
 // bit at 63 or 62; closer operands may cancel any number of leading bits, and equal
 // ones give +0.
-[[gnu::always_inline]] inline Extended SubtractMagnitudes(bool sign, std::int32_t exponent, std::uint64_t large,
-                                                          std::uint64_t small, int distance) {
+[[gnu::always_inline]] inline Value SubtractMagnitudes(bool sign, std::int32_t exponent, std::uint64_t large,
+                                                       std::uint64_t small, int distance) {
     const std::uint64_t shiftedOut = (small << (63 - distance)) << 1;
     const std::uint64_t low = 0 - shiftedOut;
     const std::uint64_t high = large - (small >> distance) - (shiftedOut != 0 ? 1 : 0);
@@ -64,8 +64,8 @@ inline constexpr std::int32_t kExactAlignment = 63;
 }
 
 // The sum of normal operands, the larger magnitude first.
-[[gnu::always_inline]] inline Extended AddOrdered(bool signLarge, std::int32_t exponentLarge, std::uint64_t large,
-                                                  bool signSmall, std::int32_t exponentSmall, std::uint64_t small) {
+[[gnu::always_inline]] inline Value AddOrdered(bool signLarge, std::int32_t exponentLarge, std::uint64_t large,
+                                               bool signSmall, std::int32_t exponentSmall, std::uint64_t small) {
     const std::int32_t distance = exponentLarge - exponentSmall;
     if (distance > kExactAlignment) [[unlikely]]
         return AddUnpacked({signLarge, exponentLarge, large}, {signSmall, exponentSmall, small});
@@ -75,11 +75,11 @@ inline constexpr std::int32_t kExactAlignment = 63;
 
 // Two normal operands. Which is the larger is a branch: at each of the program's sums
 // it goes the same way nearly every time.
-[[gnu::always_inline]] inline Extended AddNormal(Extended a, Extended b, bool flipB) {
-    const bool signA = SignBit(a);
-    const bool signB = SignBit(b) != flipB;
-    const std::int32_t exponentA = ExponentField(a);
-    const std::int32_t exponentB = ExponentField(b);
+[[gnu::always_inline]] inline Value AddNormal(Value a, Value b, bool flipB) {
+    const bool signA = a.sign;
+    const bool signB = b.sign != flipB;
+    const std::int32_t exponentA = a.exponent;
+    const std::int32_t exponentB = b.exponent;
     if (Join(static_cast<std::uint64_t>(exponentA), a.significand) <
         Join(static_cast<std::uint64_t>(exponentB), b.significand))
         return AddOrdered(signB, exponentB, b.significand, signA, exponentA, a.significand);
@@ -101,13 +101,13 @@ inline constexpr std::int32_t kExactAlignment = 63;
     return AddUnpacked(Unpack(a), ub);
 }
 
-[[gnu::always_inline]] inline Extended Add(Extended a, Extended b) {
+[[gnu::always_inline]] inline Value Add(Value a, Value b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return AddSpecial(a, b, false);
     return AddNormal(a, b, false);
 }
 
-[[gnu::always_inline]] inline Extended Subtract(Extended a, Extended b) {
+[[gnu::always_inline]] inline Value Subtract(Value a, Value b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return AddSpecial(a, b, true);
     return AddNormal(a, b, true);

@@ -27,15 +27,6 @@ constexpr Ordering CompareOrdered(Extended a, Extended b) {
     return OrderByKeys(MagnitudeKey(a), MagnitudeKey(b), SignBit(a), SignBit(b));
 }
 
-// Normal operands and zeros need no unpacking: exponent and significand together are a
-// magnitude key (a zero's is 0).
-constexpr bool IsNormalOrZero(Extended x) { return IsNormal(x) || IsZero(x); }
-
-[[gnu::always_inline]] inline Ordering CompareNormalOrZero(Extended a, Extended b) {
-    return OrderByKeys(Join(ExponentField(a), a.significand), Join(ExponentField(b), b.significand), SignBit(a),
-                       SignBit(b));
-}
-
 // A NaN or an unsupported operand gives unordered and raises invalid.
 [[gnu::noinline]] inline Ordering CompareSpecial(Extended a, Extended b) {
     if (IsNaN(a) || IsNaN(b) || IsUnsupported(a) || IsUnsupported(b)) {
@@ -46,10 +37,15 @@ constexpr bool IsNormalOrZero(Extended x) { return IsNormal(x) || IsZero(x); }
     return CompareOrdered(a, b);
 }
 
-[[gnu::always_inline]] inline Ordering Compare(Extended a, Extended b) {
+// Normal operands and zeros need no unpacking: exponent and significand together are a
+// magnitude key (a zero's is 0).
+constexpr bool IsNormalOrZero(Value x) { return x.normal || (x.exponent == 0 && x.significand == 0); }
+
+[[gnu::always_inline]] inline Ordering Compare(Value a, Value b) {
     if (!IsNormalOrZero(a) || !IsNormalOrZero(b)) [[unlikely]]
         return CompareSpecial(a, b);
-    return CompareNormalOrZero(a, b);
+    return OrderByKeys(Join(static_cast<std::uint64_t>(a.exponent), a.significand),
+                       Join(static_cast<std::uint64_t>(b.exponent), b.significand), a.sign, b.sign);
 }
 
 }  // namespace circle::soft

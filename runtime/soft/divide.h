@@ -41,24 +41,20 @@ constexpr Wide ScaledDividend(std::uint64_t a, int belowOne) {
 // halfway between integers (twice it, a * 2^(64 or 65) / d, is an integer only when d
 // takes all its factors of two out of 2^64 or more, so it is never odd), and none rounds
 // up to 2^64: it is at most 2^64 - 2^63 / d, below 2^64 - 1/2, for a >= d (a < 2d), and
-// at most 2^64 - 2^64 / d for a < d. signBit is the result's sign, in its place.
-[[gnu::always_inline]] inline Extended DivideSignificands(std::uint16_t signBit, std::int32_t exponent, std::uint64_t a,
-                                                          std::uint64_t d) {
+// at most 2^64 - 2^64 / d for a < d. sign is the result's sign.
+[[gnu::always_inline]] inline Value DivideSignificands(bool sign, std::int32_t exponent, std::uint64_t a,
+                                                       std::uint64_t d) {
     const int belowOne = BelowOne(a, d);
     exponent -= belowOne;
     // The division first: it takes longest, and the range check can wait for it.
     const auto [quotient, remainder] = DivideWide(ScaledDividend(a, belowOne), d);
     if (!IsNormalExponent(exponent)) [[unlikely]]
-        return LongDivide(signBit != 0, exponent, a, d, belowOne);
+        return LongDivide(sign, exponent, a, d, belowOne);
     // Exact quotients are rare, and where they are not they come in patterns, so a
     // branch: cheaper than making the flag from the remainder.
     if (remainder != 0) [[likely]]
         Raise(kFlagInexact);
-    return {quotient + (remainder > (d >> 1) ? 1 : 0), static_cast<std::uint16_t>(signBit | exponent)};
-}
-
-constexpr std::uint16_t QuotientSignBit(Extended a, Extended b) {
-    return static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & kExtendedSignBit);
+    return NormalValue(sign, exponent, quotient + (remainder > (d >> 1) ? 1 : 0));
 }
 
 [[gnu::noinline]] inline Extended DivideSpecial(Extended a, Extended b) {
@@ -78,21 +74,13 @@ constexpr std::uint16_t QuotientSignBit(Extended a, Extended b) {
     if (IsInfinity(b) || IsZero(a)) return Zero(sign);
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
-    return DivideSignificands(QuotientSignBit(a, b), x.exponent - y.exponent + kBias, x.significand, y.significand);
+    return DivideSignificands(sign, x.exponent - y.exponent + kBias, x.significand, y.significand);
 }
 
-// Both operands normal: both integer bits set, one test of the significands ANDed, and
-// both exponents in range.
-constexpr bool BothNormalOperands(Extended a, Extended b) {
-    return ((a.significand & b.significand) >> 63) != 0 && IsNormalExponent(ExponentField(a)) &&
-           IsNormalExponent(ExponentField(b));
-}
-
-[[gnu::always_inline]] inline Extended Divide(Extended a, Extended b) {
-    if (!BothNormalOperands(a, b)) [[unlikely]]
+[[gnu::always_inline]] inline Value Divide(Value a, Value b) {
+    if (!BothNormal(a, b)) [[unlikely]]
         return DivideSpecial(a, b);
-    return DivideSignificands(QuotientSignBit(a, b), ExponentField(a) - ExponentField(b) + kBias, a.significand,
-                              b.significand);
+    return DivideSignificands(a.sign != b.sign, a.exponent - b.exponent + kBias, a.significand, b.significand);
 }
 
 }  // namespace circle::soft

@@ -15,7 +15,7 @@ inline constexpr std::int32_t kSingleBias = 127;
 
 // The single's fraction lands below the integer bit; a denormal single raises the
 // denormal flag and loads normalized, a signaling NaN raises invalid and loads quiet.
-inline Extended FromSingle(std::uint32_t bits) {
+inline Value FromSingle(std::uint32_t bits) {
     const bool sign = (bits >> 31) != 0;
     const std::uint32_t exponent = (bits >> kSingleFractionBits) & kSingleExponentMask;
     const std::uint64_t fraction = std::uint64_t{bits & kSingleFractionMask} << (63 - kSingleFractionBits);
@@ -24,20 +24,21 @@ inline Extended FromSingle(std::uint32_t bits) {
         return fraction == 0 ? special : PropagateNaN(special);
     }
     if (exponent != 0)
-        return Pack(sign, static_cast<std::int32_t>(exponent) - kSingleBias + kBias, kExtendedIntegerBit | fraction);
+        return NormalValue(sign, static_cast<std::int32_t>(exponent) - kSingleBias + kBias,
+                           kExtendedIntegerBit | fraction);
     if (fraction == 0) return Zero(sign);
     Raise(kFlagDenormal);
     const int shift = std::countl_zero(fraction);
-    return Pack(sign, 1 - kSingleBias + kBias - shift, fraction << shift);
+    return NormalValue(sign, 1 - kSingleBias + kBias - shift, fraction << shift);
 }
 
-inline constexpr Extended FromInt32(std::int32_t v) {
+inline constexpr Value FromInt32(std::int32_t v) {
     if (v == 0) return Zero(false);
     const bool sign = v < 0;
     const std::uint64_t magnitude =
         sign ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(v)) : static_cast<std::uint64_t>(v);
     const int shift = std::countl_zero(magnitude);
-    return Pack(sign, kBias + 63 - shift, magnitude << shift);
+    return NormalValue(sign, kBias + 63 - shift, magnitude << shift);
 }
 
 }  // namespace circle::soft

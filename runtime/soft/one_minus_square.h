@@ -19,10 +19,10 @@ inline constexpr std::int32_t kSmallestDirectExponent = kBias - 31;
 // below 1 and from 2^-62 up, so the subtraction's operands are 1 and p, in that order,
 // 1 to 62 places apart, and 1 - p is what Subtract gives for them. Other operands take
 // the two operations.
-[[gnu::always_inline]] inline Extended OneMinusSquare(Extended a) {
-    const std::int32_t exponent = ExponentField(a);
-    if (!IsNormal(a) || exponent >= kBias || exponent < kSmallestDirectExponent) [[unlikely]]
-        return Subtract(Pack(false, kBias, kExtendedIntegerBit), Multiply(a, a));
+[[gnu::always_inline]] inline Value OneMinusSquare(Value a) {
+    const std::int32_t exponent = a.exponent;
+    if (!a.normal || exponent >= kBias || exponent < kSmallestDirectExponent) [[unlikely]]
+        return Subtract(NormalValue(false, kBias, kExtendedIntegerBit), Multiply(a, a));
     // a * a = product * 2^(2 (exponent - 16383) - 126), its top bit at 127 or 126.
     const Wide product = Product(a.significand, a.significand);
     const bool top = (High(product) >> 63) != 0;
@@ -40,7 +40,7 @@ inline constexpr std::int32_t kSmallestDirectExponent = kBias - 31;
     if (distance == 1) {
         const std::uint64_t difference = 0 - square;
         const int shift = std::countl_zero(difference);
-        return Pack(false, kBias - 1 - shift, difference << shift);
+        return NormalValue(false, kBias - 1 - shift, difference << shift);
     }
     return SubtractMagnitudes(false, kBias, kExtendedIntegerBit, square, distance);
 }

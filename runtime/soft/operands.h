@@ -24,8 +24,35 @@ struct Unpacked {
     std::uint64_t significand;
 };
 
+// The working form of the unit's values: the fields of an extended value apart, and
+// whether it is normal. An operation's normal path builds a normal result, so the next
+// operation, inlined after it, need not classify that operand again.
+struct Value {
+    std::uint64_t significand;
+    std::int32_t exponent;  // the biased exponent field, 0..0x7FFF
+    bool sign;
+    bool normal;  // IsNormal of the bits
+
+    Value() = default;
+    constexpr Value(std::uint64_t s, std::int32_t e, bool negative, bool isNormal)
+        : significand(s), exponent(e), sign(negative), normal(isNormal) {}
+    // To and from the bits, implicitly: the special paths classify and build values as
+    // bits, and hand them back through these.
+    constexpr Value(Extended x)
+        : significand(x.significand), exponent(ExponentField(x)), sign(SignBit(x)), normal(IsNormal(x)) {}
+    constexpr operator Extended() const {
+        return {significand, static_cast<std::uint16_t>(exponent | (sign ? kExtendedSignBit : 0))};
+    }
+};
+
+// A normal value from its fields: bit 63 of the significand set, the exponent 1..0x7FFE.
+constexpr Value NormalValue(bool sign, std::int32_t exponent, std::uint64_t significand) {
+    return {significand, exponent, sign, true};
+}
+
 // Normal values are the only class on the fast path.
 constexpr bool BothNormal(Extended a, Extended b) { return IsNormal(a) && IsNormal(b); }
+constexpr bool BothNormal(Value a, Value b) { return a.normal && b.normal; }
 // Unnormals, pseudo-infinities and pseudo-NaNs: an invalid operand to the unit.
 constexpr bool IsUnsupported(Extended x) { return ExponentField(x) != 0 && (x.significand >> 63) == 0; }
 constexpr bool IsZero(Extended x) { return ExponentField(x) == 0 && x.significand == 0; }
@@ -44,6 +71,8 @@ constexpr Unpacked Unpack(Extended x) {
     }
     return u;
 }
+
+constexpr Unpacked UnpackNormal(Value x) { return {x.sign, x.exponent, x.significand}; }
 
 constexpr Extended Pack(bool sign, std::int32_t exponentField, std::uint64_t significand) {
     return {significand, static_cast<std::uint16_t>(exponentField | (sign ? kExtendedSignBit : 0))};

@@ -122,8 +122,8 @@ inline Extended PackFixed126(bool sign, Wide value) { return NormalizeRoundPack(
 
 // arctan t, rounded, for a ratio t = magnitude * 2^(e - 127) below 1 with
 // e = exponentDifference + ratio.shift: the series in t alone below 2^-9, the table above.
-[[gnu::always_inline]] inline Extended FirstOctantAngle(bool sign, SignificandQuotient ratio,
-                                                        std::int32_t exponentDifference) {
+[[gnu::always_inline]] inline Value FirstOctantAngle(bool sign, SignificandQuotient ratio,
+                                                     std::int32_t exponentDifference) {
     const std::int32_t e = exponentDifference + ratio.shift;
     if (e < kSmallRatioExponent) {
         const WideValue angle = SmallArcTangent(ratio.magnitude.Value(), e);

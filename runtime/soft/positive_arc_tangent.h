@@ -18,8 +18,8 @@ inline constexpr int kWidestScaleShift = 63;
 // of pi/2, whose top bit is at 127; r, shifted to that scale by 1 to 63 bits, keeps every
 // bit. The difference lies above pi/4, its top bit at 127 or 126. A smaller r (from a
 // above 2^63, a denormal one raising denormal) goes to the subtraction itself.
-[[gnu::always_inline]] inline Extended SubtractFromHalfPi(Extended r) {
-    const int scaleShift = ExponentField(kHalfPi) - ExponentField(r);
+[[gnu::always_inline]] inline Value SubtractFromHalfPi(Value r) {
+    const int scaleShift = ExponentField(kHalfPi) - r.exponent;
     if (scaleShift > kWidestScaleShift) [[unlikely]]
         return Subtract(kHalfPi, r);
     const std::uint64_t scaledLow = r.significand << (64 - scaleShift);
@@ -31,8 +31,8 @@ inline constexpr int kWidestScaleShift = 63;
 // arctan a for a normal a > 0, as ReducedArcTangent gives it: pi/4 at 1, the partial
 // arctangent of (a, 1) below (its ratio a itself) and pi/2 minus that of (1, a) above
 // (its ratio 1/a, exact for a power of two, else through the reciprocal).
-[[gnu::always_inline]] inline Extended PositiveArcTangent(Extended a) {
-    const std::int32_t exponent = ExponentField(a) - kBias;
+[[gnu::always_inline]] inline Value PositiveArcTangent(Value a) {
+    const std::int32_t exponent = a.exponent - kBias;
     if (exponent < 0) return FirstOctantAngle(false, SignificandRatio(a.significand, kExtendedIntegerBit), exponent);
     if (exponent == 0 && a.significand == kExtendedIntegerBit) return kQuarterPi;
     return SubtractFromHalfPi(FirstOctantAngle(false, SignificandRatio(kExtendedIntegerBit, a.significand), -exponent));

@@ -61,19 +61,19 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
 }
 
 // Normal exponents only: the fast path of RoundPack.
-[[gnu::always_inline]] inline Extended RoundPackNormal(bool sign, std::int32_t exponent, std::uint64_t significand,
-                                                       std::uint64_t extra) {
+[[gnu::always_inline]] inline Value RoundPackNormal(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                                    std::uint64_t extra) {
     if (RoundSignificand(significand, extra)) [[unlikely]] {
         if (++exponent == kMaxExponent) return Overflow(sign);
     }
-    return Pack(sign, exponent, significand);
+    return NormalValue(sign, exponent, significand);
 }
 
 // sign * (significand + extra / 2^64) * 2^(exponent - 16383 - 63), significand with bit
 // 63 set: extra holds the bits below the significand, the round bit at its top and
 // everything below it as a sticky part.
-[[gnu::always_inline]] inline Extended RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand,
-                                                 std::uint64_t extra) {
+[[gnu::always_inline]] inline Value RoundPack(bool sign, std::int32_t exponent, std::uint64_t significand,
+                                              std::uint64_t extra) {
     if (!IsNormalExponent(exponent)) [[unlikely]] {
         if (exponent >= kMaxExponent) return Overflow(sign);
         return RoundPackTiny(sign, exponent, significand, extra);
@@ -83,7 +83,7 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
 
 // The same for a 128-bit magnitude with its top bit at 127 or 126 (a product, a sum of
 // aligned magnitudes): a choice instead of a shift by a counted amount.
-[[gnu::always_inline]] inline Extended NormalizeOneRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
+[[gnu::always_inline]] inline Value NormalizeOneRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
     const bool top = (High(magnitude) >> 63) != 0;
     const Wide normalized = top ? magnitude : magnitude << 1;
     return RoundPack(sign, exponent - (top ? 0 : 1), High(normalized), Low(normalized));
@@ -91,8 +91,7 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
 
 // NormalizeOneRoundPack for a result known to be normal, such as every angle
 // from the partial arctangent's table: no check of the exponent's range.
-[[gnu::always_inline]] inline Extended NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent,
-                                                                   WideWords magnitude) {
+[[gnu::always_inline]] inline Value NormalizeOneRoundPackNormal(bool sign, std::int32_t exponent, WideWords magnitude) {
     if ((magnitude.high >> 63) != 0) return RoundPackNormal(sign, exponent, magnitude.high, magnitude.low);
     const std::uint64_t high = (magnitude.high << 1) | (magnitude.low >> 63);
     return RoundPackNormal(sign, exponent - 1, high, magnitude.low << 1);
@@ -100,7 +99,7 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
 
 // The same for a 128-bit magnitude whose top bit is bit 127 - leadingZeros; exponent is
 // that of the value with its top bit at bit 127.
-[[gnu::always_inline]] inline Extended NormalizeRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
+[[gnu::always_inline]] inline Value NormalizeRoundPack(bool sign, std::int32_t exponent, Wide magnitude) {
     const int shift = LeadingZeros(magnitude);
     magnitude <<= shift;
     return RoundPack(sign, exponent - shift, High(magnitude), Low(magnitude));

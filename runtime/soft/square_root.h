@@ -114,7 +114,7 @@ constexpr Wide Radicand(std::uint64_t significand, int odd) { return Wide{signif
 
 // With the bias odd, the unbiased exponent E = e - bias of an exponent e is odd exactly
 // when e + bias is, and floor(E / 2) + bias = floor((e + bias) / 2).
-[[gnu::always_inline]] inline Extended SquareRootUnpacked(Unpacked x) {
+[[gnu::always_inline]] inline Value SquareRootUnpacked(Unpacked x) {
     const std::int32_t biased = x.exponent + kBias;
     const int odd = biased & 1;
     const std::int32_t exponent = biased >> 1;
@@ -122,7 +122,7 @@ constexpr Wide Radicand(std::uint64_t significand, int odd) { return Wide{signif
     if (NeedsRemainder(estimate)) [[unlikely]]
         return SquareRootCorrected(exponent, Radicand(x.significand, odd), estimate.root);
     Raise(kFlagInexact);
-    return Pack(false, exponent, estimate.root);
+    return NormalValue(false, exponent, estimate.root);
 }
 
 [[gnu::noinline]] inline Extended SquareRootSpecial(Extended x) {
@@ -135,16 +135,10 @@ constexpr Wide Radicand(std::uint64_t significand, int odd) { return Wide{signif
     return SquareRootUnpacked(Unpack(x));
 }
 
-// Normal and positive: the sign and exponent word, less one, below 0x7FFE, and the
-// integer bit set.
-constexpr bool IsPositiveNormal(Extended x) {
-    return static_cast<std::uint16_t>(x.signExponent - 1) < kMaxExponent - 1 && (x.significand >> 63) != 0;
-}
-
-[[gnu::always_inline]] inline Extended SquareRoot(Extended x) {
-    if (!IsPositiveNormal(x)) [[unlikely]]
+[[gnu::always_inline]] inline Value SquareRoot(Value x) {
+    if (!x.normal || x.sign) [[unlikely]]
         return SquareRootSpecial(x);
-    return SquareRootUnpacked(Unpack(x));
+    return SquareRootUnpacked(UnpackNormal(x));
 }
 
 }  // namespace circle::soft

@@ -19,13 +19,12 @@ inline constexpr std::int32_t kSmallestIntegerScaleExponent = kBias - 32;
 // For a normal a with a unit of 2^-95 to 1, a and k are exact integers at the scale of
 // a's unit, so their difference is exact and one rounding gives what Subtract gives;
 // an exact zero is +0. Other operands take the load and the subtraction.
-[[gnu::always_inline]] inline Extended SubtractInteger(Extended a, std::int32_t k) {
-    const std::int32_t exponent = ExponentField(a);
-    if (!IsNormal(a) || exponent > kLargestIntegerScaleExponent || exponent < kSmallestIntegerScaleExponent)
-        [[unlikely]]
+[[gnu::always_inline]] inline Value SubtractInteger(Value a, std::int32_t k) {
+    const std::int32_t exponent = a.exponent;
+    if (!a.normal || exponent > kLargestIntegerScaleExponent || exponent < kSmallestIntegerScaleExponent) [[unlikely]]
         return Subtract(a, FromInt32(k));
     const int scaleShift = kLargestIntegerScaleExponent - exponent;
-    const SignedWide scaledA = SignBit(a) ? -SignedWide{a.significand} : SignedWide{a.significand};
+    const SignedWide scaledA = a.sign ? -SignedWide{a.significand} : SignedWide{a.significand};
     const SignedWide difference = scaledA - (SignedWide{k} << scaleShift);
     if (difference == 0) return Zero(false);
     const bool negative = difference < 0;

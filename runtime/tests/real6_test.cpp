@@ -160,8 +160,10 @@ TYPED_TEST(Real6Test, StoreAndLoadIsTheLoadOfTheStore) {
         values.push_back(Extended{random() | kTop, static_cast<std::uint16_t>(field | (trial % 2 ? 0x8000 : 0))});
     }
     for (const Extended& x : values) {
-        const Extended kept = U::ToBits(StoreAndLoad<U>(U::FromBits(x), kStorePlace));
+        const auto keptValue = StoreAndLoad<U>(U::FromBits(x), kStorePlace);
+        const Extended kept = U::ToBits(keptValue);
         ASSERT_EQ(kept, this->Load(this->Store(x))) << ::testing::PrintToString(x);
+        ASSERT_EQ(U::ClassOf(keptValue).normal, IsNormal(kept)) << ::testing::PrintToString(x);
     }
 }
 

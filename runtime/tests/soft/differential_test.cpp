@@ -209,11 +209,17 @@ void CompareCases(const char* name, const Operation& soft, const Operation& x87,
     EXPECT_EQ(check.mismatches, 0) << name;
 }
 
+// The soft unit's result, whose working form must also tell its class and sign as its
+// bits do: a result labelled normal that is not would send the next operation down the
+// normal path.
 template <class Op>
 Operation SoftValue(Op op) {
     return [op](Extended a, Extended b) {
-        const Extended r = op(a, b);
-        return Outcome{r, 0, S::Flags(r)};
+        const S::Value r = op(a, b);
+        const Extended bits = S::ToBits(r);
+        EXPECT_EQ(S::ClassOf(r).normal, IsNormal(bits)) << Show(a) << ", " << Show(b) << " gives " << Show(bits);
+        EXPECT_EQ(S::ClassOf(r).negative, SignBit(bits)) << Show(a) << ", " << Show(b) << " gives " << Show(bits);
+        return Outcome{bits, 0, S::Flags(r)};
     };
 }
 template <class Op>
@@ -499,8 +505,12 @@ TEST(Differential, Loads) {
         "load",
         [](Extended a, Extended) {
             const auto bits = static_cast<std::uint32_t>(a.significand);
-            const Extended single = S::FromSingle(bits);
-            const Extended integer = S::FromInt32(static_cast<std::int32_t>(bits));
+            const S::Value singleValue = S::FromSingle(bits);
+            const S::Value integerValue = S::FromInt32(static_cast<std::int32_t>(bits));
+            const Extended single = S::ToBits(singleValue);
+            const Extended integer = S::ToBits(integerValue);
+            EXPECT_EQ(S::ClassOf(singleValue).normal, IsNormal(single)) << std::hex << bits;
+            EXPECT_EQ(S::ClassOf(integerValue).normal, IsNormal(integer)) << std::hex << bits;
             return Outcome{single, static_cast<std::int64_t>(integer.significand ^ integer.signExponent),
                            S::Flags(single)};
         },

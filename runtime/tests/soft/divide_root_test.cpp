@@ -42,7 +42,7 @@ Rounded RoundedQuotient(std::uint64_t a, std::uint64_t d) {
 void ExpectQuotient(std::uint64_t a, std::uint64_t d) {
     const Rounded expected = RoundedQuotient(a, d);
     SoftUnit::ClearFlags();
-    const Extended got = SoftUnit::Divide({a, kOne}, {d, kOne});
+    const Extended got = SoftUnit::Divide(Extended{a, kOne}, Extended{d, kOne});
     ASSERT_EQ(got.significand, expected.significand) << std::hex << a << " / " << d;
     ASSERT_EQ((SoftUnit::Flags(got) & kFlagInexact) == 0, expected.exact) << std::hex << a << " / " << d;
 }
@@ -125,7 +125,7 @@ void ExpectRoot(testing::RootCase c) {
     const RootReference expected = ReferenceRoot(c);
     SoftUnit::ClearFlags();
     // The unbiased exponent is odd or 0: the root's is 0.
-    const Extended got = SoftUnit::SquareRoot({c.significand, static_cast<std::uint16_t>(kOne + c.odd)});
+    const Extended got = SoftUnit::SquareRoot(Extended{c.significand, static_cast<std::uint16_t>(kOne + c.odd)});
     ASSERT_EQ(got.significand, expected.root) << std::hex << c.significand << " odd " << c.odd;
     ASSERT_EQ((SoftUnit::Flags(got) & kFlagInexact) == 0, expected.exact)
         << std::hex << c.significand << " odd " << c.odd;
@@ -219,7 +219,7 @@ TEST(SquareRootEstimate, IsTheRoundedRootOfRandomRadicands) {
     for (int i = 0; i < kRandomCases; ++i) {
         const std::uint64_t significand = random() | kTopBit;
         const int odd = i % 2;
-        const Extended exact = SoftUnit::SquareRoot({significand, static_cast<std::uint16_t>(kOne + odd)});
+        const Extended exact = SoftUnit::SquareRoot(Extended{significand, static_cast<std::uint16_t>(kOne + odd)});
         if (soft::RoundedRootEstimate(significand, odd).root != exact.significand) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
