@@ -1,6 +1,8 @@
 // The arctangent of one extended value, reduced onto the unit's partial arctangent.
 #pragma once
 
+#include <type_traits>
+
 #include "runtime/extended.h"
 
 namespace circle {
@@ -28,15 +30,21 @@ template <class Unit>
 
 // The arctangent of the other operands: NaNs, zeros and denormals come back unchanged,
 // infinities give pi/2 with their sign, and an unsupported operand goes to the reduction.
-// Bits in and out, so that the working form of a unit whose values are several fields
-// is not built in memory for the call.
 template <class Unit>
-[[gnu::noinline]] Extended ArcTangentOfSpecial(Extended bits) {
-    if (IsNaN(bits) || ExponentField(bits) == 0) return bits;
+inline typename Unit::Value ArcTangentOfSpecial(typename Unit::Value x, Extended bits) {
+    if (IsNaN(bits) || ExponentField(bits) == 0) return x;
     const bool negative = SignBit(bits);
-    if (IsInfinity(bits)) return WithSign(kHalfPi, negative);
-    const auto r = ReducedArcTangent<Unit>(Unit::FromBits(Magnitude(bits)));
-    return Unit::ToBits(negative ? Unit::Negate(r) : r);
+    if (IsInfinity(bits)) return Unit::FromBits(WithSign(kHalfPi, negative));
+    const auto r = ReducedArcTangent<Unit>(Unit::Abs(x));
+    return negative ? Unit::Negate(r) : r;
+}
+
+// The same out of line, bits in and out, for a unit whose values are several fields:
+// they stay in registers on the normal path instead of being built in memory for the
+// call. A floating-point value takes the path inline: a call would clobber its registers.
+template <class Unit>
+[[gnu::noinline]] Extended ArcTangentOfSpecialBits(Extended bits) {
+    return Unit::ToBits(ArcTangentOfSpecial<Unit>(Unit::FromBits(bits), bits));
 }
 
 // arctan x in radians, between -pi/2 and pi/2. A normal |x| is reduced as above by the
@@ -45,11 +53,19 @@ template <class Unit>
 // the unit.
 template <class Unit>
 [[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
-    const ValueClass kind = Unit::ClassOf(x);
-    if (!kind.normal) [[unlikely]]
-        return Unit::FromBits(ArcTangentOfSpecial<Unit>(Unit::ToBits(x)));
-    const auto r = Unit::PositiveArcTangent(Unit::Abs(x));
-    return kind.negative ? Unit::Negate(r) : r;
+    if constexpr (std::is_floating_point_v<typename Unit::Value>) {
+        const Extended bits = Unit::ToBits(x);
+        if (!IsNormal(bits)) [[unlikely]]
+            return ArcTangentOfSpecial<Unit>(x, bits);
+        const auto r = Unit::PositiveArcTangent(Unit::Abs(x));
+        return SignBit(bits) ? Unit::Negate(r) : r;
+    } else {
+        const ValueClass kind = Unit::ClassOf(x);
+        if (!kind.normal) [[unlikely]]
+            return Unit::FromBits(ArcTangentOfSpecialBits<Unit>(Unit::ToBits(x)));
+        const auto r = Unit::PositiveArcTangent(Unit::Abs(x));
+        return kind.negative ? Unit::Negate(r) : r;
+    }
 }
 
 }  // namespace circle

@@ -102,9 +102,7 @@ Real6 AngleSum(Real6 x) {
     auto sumValue = LoadReal6<U>(sum);
     std::int32_t i = 1;
     // Pairs only from a start with no fault pending: a pair that fails clears the flags.
-    // And only for a normal 2x^2, the class of nearly every one, which the unit's
-    // operations in the pairs then need not test again.
-    if (FaultCode(U::Flags(twiceSquare)) == 0 && U::ClassOf(twiceSquare).normal)
+    if (FaultCode(U::Flags(twiceSquare)) == 0)
         for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);
     for (; i <= last; ++i) sumValue = AddChord<U>(sumValue, i, twiceSquare);
     // sumValue holds a Real6 exactly: this store does not round.
