@@ -17,29 +17,35 @@ constexpr int kRandomCases = 200000;
 constexpr int kBias = kExtendedExponentBias;
 constexpr Extended kOne{kExtendedIntegerBit, kExtendedExponentBias};
 
+// classAgrees: the working form tells the class and sign its bits have, as the next
+// operation takes them from it.
 struct Outcome {
     Extended value;
     std::uint8_t flags;
+    bool classAgrees;
     friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 template <class Op>
 Outcome Run(Op op) {
     S::ClearFlags();
-    const Extended r = op();
-    return {r, S::Flags(r)};
+    const S::Value r = op();
+    const Extended bits = S::ToBits(r);
+    return {bits, S::Flags(r), S::ClassOf(r).normal == IsNormal(bits) && S::ClassOf(r).negative == SignBit(bits)};
 }
 
 void ExpectOneMinusSquare(Extended a) {
     const Outcome combined = Run([&] { return S::OneMinusSquare(a); });
     const Outcome apart = Run([&] { return S::Subtract(kOne, S::Multiply(a, a)); });
     ASSERT_EQ(combined, apart) << std::hex << a.signExponent << ":" << a.significand;
+    ASSERT_TRUE(combined.classAgrees) << std::hex << a.signExponent << ":" << a.significand;
 }
 
 void ExpectSubtractInteger(Extended a, std::int32_t k) {
     const Outcome combined = Run([&] { return S::SubtractInteger(a, k); });
     const Outcome apart = Run([&] { return S::Subtract(a, S::FromInt32(k)); });
     ASSERT_EQ(combined, apart) << std::hex << a.signExponent << ":" << a.significand << " - " << std::dec << k;
+    ASSERT_TRUE(combined.classAgrees) << std::hex << a.signExponent << ":" << a.significand << " - " << std::dec << k;
 }
 
 TEST(OneMinusSquare, IsTheSquareSubtractedFromOne) {

@@ -212,15 +212,15 @@ void CompareCases(const char* name, const Operation& soft, const Operation& x87,
 // The soft unit's result, whose working form must also tell its class and sign as its
 // bits do: a result labelled normal that is not would send the next operation down the
 // normal path.
+Outcome SoftOutcome(Extended a, Extended b, S::Value r) {
+    const Extended bits = S::ToBits(r);
+    EXPECT_EQ(S::ClassOf(r).normal, IsNormal(bits)) << Show(a) << ", " << Show(b) << " gives " << Show(bits);
+    EXPECT_EQ(S::ClassOf(r).negative, SignBit(bits)) << Show(a) << ", " << Show(b) << " gives " << Show(bits);
+    return Outcome{bits, 0, S::Flags(r)};
+}
 template <class Op>
 Operation SoftValue(Op op) {
-    return [op](Extended a, Extended b) {
-        const S::Value r = op(a, b);
-        const Extended bits = S::ToBits(r);
-        EXPECT_EQ(S::ClassOf(r).normal, IsNormal(bits)) << Show(a) << ", " << Show(b) << " gives " << Show(bits);
-        EXPECT_EQ(S::ClassOf(r).negative, SignBit(bits)) << Show(a) << ", " << Show(b) << " gives " << Show(bits);
-        return Outcome{bits, 0, S::Flags(r)};
-    };
+    return [op](Extended a, Extended b) { return SoftOutcome(a, b, op(a, b)); };
 }
 template <class Op>
 Operation X87Value(Op op) {
@@ -344,10 +344,8 @@ TEST(Differential, OneMinusSquareHardCases) {
 std::int32_t IntegerOf(Extended carrier) { return static_cast<std::int32_t>(carrier.significand); }
 
 Operation SoftSubtractInteger() {
-    return [](Extended a, Extended carrier) {
-        const Extended r = S::SubtractInteger(a, IntegerOf(carrier));
-        return Outcome{r, 0, S::Flags(r)};
-    };
+    return
+        [](Extended a, Extended carrier) { return SoftOutcome(a, carrier, S::SubtractInteger(a, IntegerOf(carrier))); };
 }
 Operation X87SubtractInteger() {
     return [](Extended a, Extended carrier) {
