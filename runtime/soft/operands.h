@@ -32,6 +32,10 @@ struct Value {
     std::int32_t exponent;  // the biased exponent field, 0..0x7FFF
     bool sign;
     bool normal;  // IsNormal of the bits
+    // Fills the value to two whole words. Without it GCC copies the 14 bytes as two
+    // overlapping words, and a load of the second cannot take its bytes from the two
+    // stores before it, which costs a chain of operations a dozen cycles a link.
+    std::uint16_t spare = 0;
 
     Value() = default;
     constexpr Value(std::uint64_t s, std::int32_t e, bool negative, bool isNormal)
