@@ -17,4 +17,5 @@ circle=$PWD/build/bench/solver/circle
 minimal=$PWD/build/bench/solver/benchmarks/minimal_circle
 (cd "$work" && hyperfine --shell=none --warmup 50 --runs 1000 "$circle" "$minimal")
 printf '18749\r\n' >"$work/circle.in"
-(cd "$work" && hyperfine --shell=none --warmup 5 --runs 50 -n x87 "$circle" -n software "env 87=N $circle")
+# Both units start through env, so that both runs pay for the same extra exec.
+(cd "$work" && hyperfine --shell=none --warmup 5 --runs 50 -n x87 "env 87=Y $circle" -n software "env 87=N $circle")
