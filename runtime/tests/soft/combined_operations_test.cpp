@@ -75,9 +75,7 @@ TEST(SubtractInteger, IsTheLoadedIntegerSubtracted) {
         const int unbiased = static_cast<int>(random() % 31);
         const Extended near{a.significand & (~std::uint64_t{0} << (random() % 64)),
                             static_cast<std::uint16_t>((kBias + unbiased) | sign)};
-        const auto whole = static_cast<std::int64_t>(near.significand >> (63 - unbiased));
-        const auto offset = static_cast<std::int64_t>(random() % 5) - 2;
-        ExpectSubtractInteger(near, static_cast<std::int32_t>((sign != 0 ? -whole : whole) + offset));
+        ExpectSubtractInteger(near, testing::IntegerNear(near, static_cast<int>(random() % 5) - 2));
         ExpectSubtractInteger({random(), static_cast<std::uint16_t>(random())}, k);
     }
 }

@@ -354,13 +354,6 @@ Operation X87SubtractInteger() {
     };
 }
 
-// An integer next to a's integer part, with a's sign, so that the difference cancels.
-std::int32_t IntegerNear(Extended a, int offset) {
-    const int unbiased = ExponentField(a) - kBias;
-    const auto whole = static_cast<std::int64_t>(a.significand >> (63 - unbiased));
-    return static_cast<std::int32_t>((SignBit(a) ? -whole : whole) + offset);
-}
-
 // Operands of every kind with integers of every size; then magnitudes from 2^-40 to
 // 2^70, across the ends of the direct path's range; then integers next to a, a's low
 // bits cleared at times so that the difference is exact or zero.
@@ -380,7 +373,8 @@ TEST(Differential, SubtractInteger) {
                 std::uint64_t significand = a.significand | kExtendedIntegerBit;
                 if ((b.signExponent & 1) != 0) significand &= ~std::uint64_t{0} << (b.significand % 64);
                 a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)), significand);
-                b.significand = static_cast<std::uint32_t>(IntegerNear(a, static_cast<int>(b.signExponent % 5) - 2));
+                b.significand =
+                    static_cast<std::uint32_t>(testing::IntegerNear(a, static_cast<int>(b.signExponent % 5) - 2));
             });
 }
 
@@ -398,7 +392,7 @@ std::vector<std::pair<Extended, Extended>> HardIntegerOperands() {
                 for (const std::int32_t k : integers) cases.push_back({a, E(0, static_cast<std::uint32_t>(k))});
                 if (field >= kBias && field <= kBias + 30)
                     for (const int offset : {-1, 0, 1})
-                        cases.push_back({a, E(0, static_cast<std::uint32_t>(IntegerNear(a, offset)))});
+                        cases.push_back({a, E(0, static_cast<std::uint32_t>(testing::IntegerNear(a, offset)))});
             }
     return cases;
 }

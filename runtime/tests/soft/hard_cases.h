@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/extended.h"
+
 namespace circle::testing {
 
 __extension__ typedef unsigned __int128 HardWide;
@@ -148,6 +150,14 @@ inline std::vector<std::uint64_t> HardSquares() {
         squares.push_back(random() | kTopBit);
     }
     return squares;
+}
+
+// An integer next to the integer part of a (a normal value from 1 up to 2^31), with a's
+// sign, offset units away: a - k then cancels down to a's fraction and a few units.
+inline std::int32_t IntegerNear(Extended a, int offset) {
+    const int unbiased = ExponentField(a) - kExtendedExponentBias;
+    const auto whole = static_cast<std::int64_t>(a.significand >> (63 - unbiased));
+    return static_cast<std::int32_t>((SignBit(a) ? -whole : whole) + offset);
 }
 
 }  // namespace circle::testing
