@@ -233,7 +233,7 @@ void WriteRadiusAxis(Svg& svg, const RadiusAxis& axis) {
     constexpr int kHighestDecade = 4;
     for (int d = kLowestDecade; d <= kHighestDecade; ++d) {
         for (int k = 1; k <= 9; ++k) {
-            const std::int64_t l = d >= 0 ? Log2Fixed(k * PowerOfTen(d))
+            const std::int64_t l = d >= 0 ? Log2Fixed(static_cast<std::uint64_t>(k) * PowerOfTen(d))
                                           : Log2Fixed(static_cast<std::uint64_t>(k)) - Log2Fixed(PowerOfTen(-d));
             if (l < axis.low || l > axis.high) continue;
             const bool labelled =
