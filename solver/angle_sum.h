@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "runtime/arc_tangent.h"
-#include "runtime/number_text.h"
-#include "runtime/real_arithmetic.h"
-#include "runtime/run_frame.h"
-#include "runtime/text_file.h"
+#include "runtime/arithmetic/arc_tangent.h"
+#include "runtime/frame/run_frame.h"
+#include "runtime/number_text/integer_text.h"
+#include "runtime/real6/real_arithmetic.h"
+#include "runtime/text_file/text_file.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
 

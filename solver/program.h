@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/extended.h"
-#include "runtime/real6.h"
+#include "runtime/arithmetic/extended.h"
+#include "runtime/real6/real6.h"
 
 namespace circle {
 

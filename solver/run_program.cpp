@@ -1,5 +1,5 @@
-#include "runtime/arithmetic_setup.h"
-#include "runtime/run_frame.h"
+#include "runtime/arithmetic/arithmetic_setup.h"
+#include "runtime/frame/run_frame.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/real6.h"
+#include "runtime/real6/real6.h"
 
 namespace circle {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "runtime/break_request.h"
+#include "runtime/frame/break_request.h"
 
 namespace circle::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "runtime/platform/platform.h"
 
 namespace circle::testing {
 

@@ -1,7 +1,7 @@
 #include "runtime/testing/run_state.h"
 
-#include "runtime/run_frame.h"
-#include "runtime/text_file.h"
+#include "runtime/frame/run_frame.h"
+#include "runtime/text_file/text_file.h"
 
 namespace circle::testing {
 

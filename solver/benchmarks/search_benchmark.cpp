@@ -2,10 +2,10 @@
 // beside the bare x87 loop of the same operations.
 #include <benchmark/benchmark.h>
 
-#include "runtime/platform.h"
-#include "runtime/real6.h"
-#include "runtime/run_frame.h"
-#include "runtime/x87_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
+#include "runtime/frame/run_frame.h"
+#include "runtime/platform/platform.h"
+#include "runtime/real6/real6.h"
 #include "solver/benchmarks/bare_search.h"
 #include "solver/find_radius.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/arithmetic_setup.h"
-#include "runtime/soft_unit.h"
+#include "runtime/arithmetic/arithmetic_setup.h"
+#include "runtime/arithmetic/soft/soft_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
 #include "runtime/testing/run_state.h"
-#include "runtime/x87_unit.h"
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "runtime/soft_unit.h"
+#include "runtime/arithmetic/soft/soft_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
 #include "runtime/testing/run_state.h"
-#include "runtime/x87_unit.h"
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
 

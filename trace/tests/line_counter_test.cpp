@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/number_text.h"
+#include "runtime/number_text/integer_text.h"
 #include "runtime/testing/fake_platform.h"
 #include "trace/line_counter.h"
 

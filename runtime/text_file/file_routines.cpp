@@ -1,0 +1,59 @@
+// The routines a TextFile's slots hold: open, transfer and close through the platform.
+#include "runtime/text_file/text_file.h"
+
+namespace circle {
+namespace {
+
+std::uint16_t WriteOut(TextFile& file, bool shortIsError) {
+    const std::uint16_t count = file.position;
+    file.position = 0;
+    std::uint16_t done = 0;
+    if (const RequestCode code = platform->write(file.handle, file.buffer, count, &done); code != 0) return code;
+    return (shortIsError && done < count) ? kCodeShortWrite : 0;
+}
+
+}  // namespace
+
+std::uint16_t OpenHandle(TextFile& file) {
+    const bool reading = file.mode == ModeInput;
+    file.handle = reading ? kStandardInput : kStandardOutput;
+    if (file.name[0] != '\0') {
+        Handle handle = 0;
+        const RequestCode code =
+            reading ? platform->openRead(file.name, &handle) : platform->create(file.name, &handle);
+        if (code != 0) return code;
+        file.handle = handle;
+    }
+    if (reading) {
+        file.transferRoutine = ReadBlock;
+        file.flushRoutine = nullptr;
+    } else {
+        bool characterDevice = false;
+        if (const RequestCode code = platform->isCharacterDevice(file.handle, &characterDevice); code != 0) return code;
+        file.transferRoutine = characterDevice ? WriteDevice : WriteBlock;
+        file.flushRoutine = characterDevice ? WriteDevice : nullptr;
+    }
+    file.closeRoutine = CloseHandle;
+    return 0;
+}
+
+std::uint16_t ReadBlock(TextFile& file) {
+    std::uint16_t done = 0;
+    const RequestCode code = platform->read(file.handle, file.buffer, file.capacity, &done);
+    file.position = 0;
+    file.limit = code == 0 ? done : 0;
+    return code;
+}
+
+std::uint16_t WriteBlock(TextFile& file) { return WriteOut(file, true); }
+
+std::uint16_t WriteDevice(TextFile& file) { return WriteOut(file, false); }
+
+// The standard handles, reached through the empty name, are never closed; a handle
+// that a named open returned always is, whatever its number.
+std::uint16_t CloseHandle(TextFile& file) {
+    if (file.name[0] == '\0') return 0;
+    return platform->close(file.handle);
+}
+
+}  // namespace circle
