@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "runtime/arithmetic/arc_tangent.h"
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/checks.h"
 #include "runtime/number_text/integer_text.h"
 #include "runtime/real6/real_arithmetic.h"
 #include "runtime/text_file/text_file.h"
+#include "runtime/text_file/text_output.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
 
@@ -41,7 +42,7 @@ template <class U>
     const auto cosine = StoreAndLoad<U>(CosineOf<U>(i, twiceSquare), kStoreCosine);
     auto angle = StoreAndLoad<U>(ArcTangent<U>(TangentOf<U>(cosine)), kStoreAngle);
     if (TakesPi(CompareAt<U>(angle, U::FromSingle(kSingleZero), kStoreAngle)))
-        angle = StoreAndLoad<U>(U::Add(angle, U::FromBits(kExtendedPi)), kStoreAnglePlusPi);
+        angle = StoreAndLoad<U>(U::Add(angle, U::FromBits(kPi)), kStoreAnglePlusPi);
     return StoreAndLoad<U>(U::Add(sum, angle), kStoreSum);
 }
 
@@ -49,7 +50,7 @@ template <class U>
 template <class U>
 [[gnu::always_inline]] inline typename U::Value TurnedOnce(typename U::Value angle, bool& fits) {
     if (TakesPi(U::Compare(angle, U::FromSingle(kSingleZero))))
-        return RoundedOnUnit<U>(U::Add(angle, U::FromBits(kExtendedPi)), fits);
+        return RoundedOnUnit<U>(U::Add(angle, U::FromBits(kPi)), fits);
     return angle;
 }
 

@@ -1,4 +1,4 @@
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/checks.h"
 #include "runtime/number_text/integer_text.h"
 #include "runtime/text_file/text_file.h"
 #include "solver/check_sites.h"

@@ -1,6 +1,7 @@
 #include "runtime/arithmetic/arithmetic_setup.h"
 #include "runtime/arithmetic/chosen_unit.h"
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/start_up.h"
+#include "runtime/frame/termination.h"
 #include "solver/program.h"
 #include "trace/line_counter.h"
 #include "trace/pass_lines.h"

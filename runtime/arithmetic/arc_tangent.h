@@ -1,17 +1,14 @@
 // The arctangent of one extended value, reduced onto the unit's partial arctangent.
 #pragma once
 
-#include <type_traits>
-
 #include "runtime/arithmetic/extended.h"
 
 namespace circle {
 
-// pi rounded to the extended format, scaled: pi/4 and pi/2.
-inline constexpr std::uint64_t kPiSignificand = 0xC90FDAA22168C235ULL;
-inline constexpr Extended kQuarterPi{kPiSignificand, 0x3FFE};
-inline constexpr Extended kHalfPi{kPiSignificand, 0x3FFF};
-inline constexpr Extended kPi{kPiSignificand, 0x4000};
+// pi rounded to the extended format, and pi/4 and pi/2, the same significand.
+inline constexpr Extended kPi{0xC90FDAA22168C235ULL, 0x4000};
+inline constexpr Extended kQuarterPi{kPi.significand, kPi.signExponent - 2};
+inline constexpr Extended kHalfPi{kPi.significand, kPi.signExponent - 1};
 inline constexpr Extended kOne{kExtendedIntegerBit, kExtendedExponentBias};
 
 // arctan a for a positive a that is no NaN, zero, denormal or infinity, through the
@@ -39,9 +36,9 @@ inline typename Unit::Value ArcTangentOfSpecial(typename Unit::Value x, Extended
     return negative ? Unit::Negate(r) : r;
 }
 
-// The same out of line, bits in and out, for a unit whose values are several fields:
-// they stay in registers on the normal path instead of being built in memory for the
-// call. A floating-point value takes the path inline: a call would clobber its registers.
+// The same out of line, bits in and out, for a unit that asks for it
+// (kSpecialOperandsOutOfLine): its values stay in registers on the normal path instead
+// of being built in memory for the call.
 template <class Unit>
 [[gnu::noinline]] Extended ArcTangentOfSpecialBits(Extended bits) {
     return Unit::ToBits(ArcTangentOfSpecial<Unit>(Unit::FromBits(bits), bits));
@@ -53,7 +50,7 @@ template <class Unit>
 // the unit.
 template <class Unit>
 [[gnu::always_inline]] inline typename Unit::Value ArcTangent(typename Unit::Value x) {
-    if constexpr (std::is_floating_point_v<typename Unit::Value>) {
+    if constexpr (!Unit::kSpecialOperandsOutOfLine) {
         const Extended bits = Unit::ToBits(x);
         if (!IsNormal(bits)) [[unlikely]]
             return ArcTangentOfSpecial<Unit>(x, bits);

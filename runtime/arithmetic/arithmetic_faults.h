@@ -5,19 +5,16 @@
 
 #include "runtime/arithmetic/extended.h"
 #include "runtime/frame/place.h"
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/run_codes.h"
+#include "runtime/frame/termination.h"
 
 namespace circle {
-
-inline constexpr std::uint16_t kCodeZeroDivide = 200;
-inline constexpr std::uint16_t kCodeOverflow = 205;
-inline constexpr std::uint16_t kCodeInvalidOperation = 207;
 
 // The code of the first fault that applies: invalid 207, zero divide 200, overflow 205;
 // 0 when none of them is pending.
 constexpr std::uint16_t FaultCode(std::uint8_t flags) {
     if (flags & kFlagInvalid) return kCodeInvalidOperation;
-    if (flags & kFlagZeroDivide) return kCodeZeroDivide;
+    if (flags & kFlagZeroDivide) return kCodeDivisionByZero;
     if (flags & kFlagOverflow) return kCodeOverflow;
     return 0;
 }

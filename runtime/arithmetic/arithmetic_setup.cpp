@@ -2,13 +2,18 @@
 
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/arithmetic/x87_unit.h"
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/checks.h"
 #include "runtime/platform/platform.h"
 
 namespace circle {
 
 std::uint8_t FpuClass = kClassSoftware;
 std::uint16_t FpuControlWord = kControlWordEarly;
+
+// Both units round to a 64-bit significand, to nearest with ties to even, and nothing
+// else: the words recorded for every class must ask for that.
+static_assert((kControlWordEarly & kPrecisionAndRoundingFields) == soft::kPrecisionAndRounding &&
+              (kControlWord80387 & kPrecisionAndRoundingFields) == soft::kPrecisionAndRounding);
 
 namespace {
 
@@ -48,7 +53,9 @@ void ArithmeticSetup() {
         return;
     }
 #if CIRCLE_HAVE_X87
-    X87Unit::LoadControlWord(FpuControlWord);
+    static_assert((kControlWordEarly & kPrecisionAndRoundingFields) == kX87PrecisionAndRounding &&
+                  (kControlWord80387 & kPrecisionAndRoundingFields) == kX87PrecisionAndRounding);
+    X87Unit::LoadControlWord();
     X87Unit::ClearFlags();
 #endif
 }

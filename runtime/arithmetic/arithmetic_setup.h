@@ -10,9 +10,14 @@ inline constexpr std::uint8_t kClass8087 = 1;
 inline constexpr std::uint8_t kClass80287 = 2;
 inline constexpr std::uint8_t kClass80387 = 3;
 
+// The control word recorded for the class. Both ask for a 64-bit significand rounded
+// to nearest; the x87 unit loads that with every exception masked (kX87ControlWord) and
+// finds the faults in its status word, so the masks of these words change nothing.
 inline constexpr std::uint16_t kControlWordEarly = 0x1330;  // classes 0, 1 and 2
 inline constexpr std::uint16_t kControlWord80387 = 0x1332;  // class 3: denormals masked
 inline constexpr std::uint16_t kSoftwareStackFloor = 230;   // the emulation's registers
+// Bits 8..11 of a control word: precision control and rounding control.
+inline constexpr std::uint16_t kPrecisionAndRoundingFields = 0x0F00;
 
 extern std::uint8_t FpuClass;
 extern std::uint16_t FpuControlWord;

@@ -1,4 +1,4 @@
-// The 80-bit extended value and the contract every arithmetic unit fulfils.
+// The 80-bit extended value, its exception flags and the ordering of a comparison.
 #pragma once
 
 #include <cstdint>
@@ -63,34 +63,5 @@ struct ValueClass {
     bool normal;
     bool negative;
 };
-
-// An arithmetic unit is a class with these static members; every operation rounds to a
-// 64-bit significand, to nearest with ties to even, with gradual underflow, and ORs the
-// IEEE exceptions it meets into the unit's sticky flags.
-//
-//   using Value = ...;                         working form of an extended value
-//   Value FromBits(Extended);  Extended ToBits(Value);
-//   ValueClass ClassOf(Value);                 IsNormal and SignBit of the bits
-//   Value FromSingle(std::uint32_t bits);      exact load of an IEEE single
-//   Value FromInt32(std::int32_t);             exact
-//   Value Add(Value a, Value b);               a + b
-//   Value Subtract(Value a, Value b);          a - b
-//   Value SubtractInteger(Value a, std::int32_t k);  a - k, as a - FromInt32(k)
-//   Value Multiply(Value a, Value b);          a * b
-//   Value Divide(Value a, Value b);            a / b
-//   Value OneMinusSquare(Value a);             1 - a * a, the product rounded first
-//   Value Negate(Value);  Value Abs(Value);    -x and |x|: the sign bit alone, no flags
-//   Value SquareRoot(Value);
-//   Value PartialArcTangent(Value y, Value x); arctan(y / x) for 0 <= y < x
-//   Value PositiveArcTangent(Value a);         arctan a for a normal a > 0, as
-//                                              ReducedArcTangent gives it
-//   Ordering Compare(Value a, Value b);        a against b; a NaN raises invalid
-//   Value RoundToInteger(Value);               ties to even
-//   std::int64_t ToInt64(Value);               of an integral value below 2^63
-//   std::uint8_t Flags(Value);                 the sticky flags once Value is computed
-//   void ClearFlags();
-//
-// A unit may also have Value RoundedToReal6(Value, bool& fits), which RoundedOnUnit
-// (runtime/real6/real_arithmetic.h) then takes in place of rounding the bits.
 
 }  // namespace circle

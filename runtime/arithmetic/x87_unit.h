@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "runtime/arithmetic/arc_tangent.h"
+#include "runtime/arithmetic/arithmetic_unit.h"
 #include "runtime/arithmetic/extended.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
@@ -19,20 +20,18 @@ namespace circle {
 // reading the status word, so a faulty result is never stored), precision control 11
 // (64-bit significand), rounding control 00 (to nearest, ties to even).
 inline constexpr std::uint16_t kX87ExceptionMasks = 0x003F;
-inline constexpr std::uint16_t kX87PrecisionAndRounding = 0x0F00;
+inline constexpr std::uint16_t kX87PrecisionAndRounding = 0x0300;
+inline constexpr std::uint16_t kX87ControlWord = kX87PrecisionAndRounding | kX87ExceptionMasks;
 inline constexpr std::uint16_t kX87StatusFlags = 0x003F;
 
 struct X87Unit {
     using Value = long double;
+    static constexpr bool kSpecialOperandsOutOfLine = false;
 
     // Flags that the unit cannot raise itself (an unordered comparison done quietly).
     static inline std::uint8_t extraFlags = 0;
 
-    static void LoadControlWord(std::uint16_t controlWord) {
-        const std::uint16_t word =
-            static_cast<std::uint16_t>((controlWord & kX87PrecisionAndRounding) | kX87ExceptionMasks);
-        __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(word));
-    }
+    static void LoadControlWord() { __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(kX87ControlWord)); }
 
     // The bytes of a long double: the ten of the value, then six of padding.
     struct Image {
@@ -135,6 +134,8 @@ struct X87Unit {
         __asm__ volatile("fnclex");
     }
 };
+
+static_assert(ArithmeticUnit<X87Unit>);
 
 }  // namespace circle
 

@@ -82,7 +82,7 @@ const RatioPairs& SharedRatioPairs() {
 template <class Unit>
 void PrepareUnit() {
 #if CIRCLE_HAVE_X87
-    if constexpr (std::is_same_v<Unit, X87Unit>) X87Unit::LoadControlWord(kControlWord80387);
+    if constexpr (std::is_same_v<Unit, X87Unit>) X87Unit::LoadControlWord();
 #endif
     Unit::ClearFlags();
 }

@@ -2,7 +2,8 @@
 
 #include <csignal>
 
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/run_codes.h"
+#include "runtime/frame/termination.h"
 
 namespace circle {
 namespace {

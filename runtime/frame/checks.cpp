@@ -1,11 +1,17 @@
 // The checks the program's statements run, each at a fixed place.
+#include "runtime/frame/checks.h"
+
 #include <cstdint>
 
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/run_codes.h"
 #include "runtime/frame/stack_top.h"
+#include "runtime/frame/termination.h"
 #include "runtime/text_file/text_file.h"
 
 namespace circle {
+
+std::uint16_t StackFloor = 0;
+
 namespace {
 
 const char* stackTop = nullptr;

@@ -1,7 +1,8 @@
 // The end of every run: the final closes, the handlers put back, the message, the exit.
+#include "runtime/frame/termination.h"
+
 #include <cstdlib>
 
-#include "runtime/frame/run_frame.h"
 #include "runtime/platform/platform.h"
 #include "runtime/text_file/text_file.h"
 
@@ -9,24 +10,13 @@ namespace circle {
 
 std::uint16_t ExitStatus = 0;
 Place ErrorPlace = kNoPlace;
-std::uint16_t StackFloor = 0;
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint16_t kStatusMask = 0xFF;
-
-std::uint8_t* PutText(std::uint8_t* out, const char* text) {
-    while (*text != '\0') *out++ = static_cast<std::uint8_t>(*text++);
-    return out;
-}
-
-std::uint8_t* PutHex(std::uint8_t* out, std::uint16_t value) {
-    for (int shift = 12; shift >= 0; shift -= 4) *out++ = static_cast<std::uint8_t>(kHexDigits[(value >> shift) & 0xF]);
-    return out;
-}
+constexpr int kPlaceDigits = 4;
 
 [[noreturn]] void FinalActions() {
     // The closes write out what an output record still holds; the codes they leave in
@@ -35,9 +25,8 @@ std::uint8_t* PutHex(std::uint8_t* out, std::uint16_t value) {
     CloseFile(StdOutput);
     platform->restoreEvents();
     if (ErrorPlace != kNoPlace) {
-        std::uint8_t message[kMessageLength];
-        FormatMessage(ExitStatus, ErrorPlace, message);
-        for (const std::uint8_t byte : message) platform->writeDirect(byte);
+        const MessageText message = FormatMessage(ExitStatus, ErrorPlace);
+        for (std::uint16_t i = 0; i < message.length; ++i) platform->writeDirect(message.bytes[i]);
     }
     platform->exit(static_cast<std::uint8_t>(ExitStatus & kStatusMask));
     std::_Exit(ExitStatus & kStatusMask);  // exit never returns; this only tells the compiler
@@ -45,19 +34,21 @@ std::uint8_t* PutHex(std::uint8_t* out, std::uint16_t value) {
 
 }  // namespace
 
-void FormatMessage(std::uint16_t status, Place place, std::uint8_t (&text)[kMessageLength]) {
+MessageText FormatMessage(std::uint16_t status, Place place) {
     const unsigned code = status & kStatusMask;
-    std::uint8_t* out = PutText(text, "Runtime error ");
-    *out++ = static_cast<std::uint8_t>('0' + code / 100);
-    *out++ = static_cast<std::uint8_t>('0' + code / 10 % 10);
-    *out++ = static_cast<std::uint8_t>('0' + code % 10);
-    out = PutText(out, " at ");
-    out = PutHex(out, place.segment);
-    *out++ = ':';
-    out = PutHex(out, place.offset);
-    *out++ = '.';
-    *out++ = kCarriageReturn;
-    *out = kLineFeed;
+    MessageText text{};
+    text.Put("Runtime error ");
+    text.Put(static_cast<std::uint8_t>('0' + code / 100));
+    text.Put(static_cast<std::uint8_t>('0' + code / 10 % 10));
+    text.Put(static_cast<std::uint8_t>('0' + code % 10));
+    text.Put(" at ");
+    text.PutHex(place.segment, kPlaceDigits);
+    text.Put(':');
+    text.PutHex(place.offset, kPlaceDigits);
+    text.Put('.');
+    text.Put(kCarriageReturn);
+    text.Put(kLineFeed);
+    return text;
 }
 
 void RunError(std::uint16_t code, Place place) {

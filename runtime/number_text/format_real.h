@@ -7,7 +7,9 @@
 
 #include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/scale_by_power_of_ten.h"
+#include "runtime/text_file/fixed_text.h"
 #include "runtime/text_file/text_file.h"
+#include "runtime/text_file/text_output.h"
 
 namespace circle {
 
@@ -20,12 +22,7 @@ inline constexpr std::int32_t kLog10Of2Scaled = 19728;
 inline constexpr int kLog10Shift = 16;
 inline constexpr Extended kTenToEighteen{0xDE0B6B3A76400000ULL, 0x403A};
 
-struct RealText {
-    std::uint8_t bytes[kRealTextSize];
-    std::uint16_t length;
-
-    void Put(std::uint8_t byte) { bytes[length++] = byte; }
-};
+using RealText = FixedText<kRealTextSize>;
 
 // The 18-digit decimal string of a value, d0 most significant, with its decimal
 // exponent E: the value is d0.d1...d17 * 10^E. Positions past `count` read as "0".
@@ -105,10 +102,6 @@ inline void PutScientific(RealText& text, const DigitString& s, bool negative, i
     }
 }
 
-inline void PutWord(RealText& text, const char* word) {
-    while (*word != '\0') text.Put(static_cast<std::uint8_t>(*word++));
-}
-
 // places >= 0: fixed notation with that many decimals ("0.50", "-0.00", "78.13");
 // places < 0: scientific with -places significant digits (" 5.0E-0001"). Infinities
 // give "INF" or "-INF", NaNs "NAN". Raises no fault: the unit's flags are cleared.
@@ -120,9 +113,9 @@ RealText FormatReal(typename Unit::Value x, int places) {
     const bool negative = SignBit(bits);
     if (ExponentField(bits) == kExtendedMaxExponent) {
         if (IsInfinity(bits))
-            PutWord(text, negative ? "-INF" : "INF");
+            text.Put(negative ? "-INF" : "INF");
         else
-            PutWord(text, "NAN");
+            text.Put("NAN");
         return text;
     }
     DigitString s{{}, 0, 0};

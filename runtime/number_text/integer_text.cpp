@@ -1,12 +1,11 @@
-// Reading and writing integers on text files.
 #include "runtime/number_text/integer_text.h"
+#include "runtime/frame/run_codes.h"
+
+#include "runtime/number_text/parse_integer.h"
+#include "runtime/text_file/text_input.h"
+#include "runtime/text_file/text_output.h"
 
 namespace circle {
-namespace {
-
-constexpr std::uint8_t kLineEnd[] = {0x0D, 0x0A};
-
-}  // namespace
 
 IntegerText FormatInteger(std::int32_t value) {
     std::uint8_t digits[kIntegerTextSize];
@@ -17,8 +16,8 @@ IntegerText FormatInteger(std::int32_t value) {
         magnitude /= 10;
     } while (magnitude != 0);
     IntegerText text{};
-    if (value < 0) text.bytes[text.length++] = '-';
-    while (count > 0) text.bytes[text.length++] = digits[--count];
+    if (value < 0) text.Put('-');
+    while (count > 0) text.Put(digits[--count]);
     return text;
 }
 
@@ -40,12 +39,6 @@ void WriteInteger(TextFile& file, std::int32_t value, std::int16_t width) {
     if (width > static_cast<std::int16_t>(text.length))
         PutSpaces(file, static_cast<std::uint16_t>(width - text.length));
     PutBytes(file, text.bytes, text.length);
-}
-
-void WriteLineEnd(TextFile& file) {
-    if (!PutBytes(file, kLineEnd, sizeof kLineEnd)) return;
-    if (file.flushRoutine == nullptr) return;
-    if (const std::uint16_t code = file.flushRoutine(file); code != 0) IoStatus = code;
 }
 
 }  // namespace circle

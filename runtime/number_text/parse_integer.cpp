@@ -1,4 +1,4 @@
-#include "runtime/number_text/integer_text.h"
+#include "runtime/number_text/parse_integer.h"
 
 namespace circle {
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runtime/frame/run_codes.h"
+
 namespace circle {
 
 using Handle = std::uint16_t;
@@ -15,20 +17,16 @@ using RequestCode = std::uint16_t;
 inline constexpr Handle kStandardInput = 0;
 inline constexpr Handle kStandardOutput = 1;
 
-// Codes of refused requests.
-inline constexpr RequestCode kCodeFileNotFound = 2;
-inline constexpr RequestCode kCodePathNotFound = 3;
-inline constexpr RequestCode kCodeTooManyOpenFiles = 4;
-inline constexpr RequestCode kCodeAccessDenied = 5;
-inline constexpr RequestCode kCodeInvalidHandle = 6;
-// A device error e is refused with code kCodeDeviceErrorBase + e.
-inline constexpr RequestCode kCodeDeviceErrorBase = 150;
-inline constexpr RequestCode kCodeWriteProtected = kCodeDeviceErrorBase + 0;
-inline constexpr RequestCode kCodeDriveNotReady = kCodeDeviceErrorBase + 2;
-inline constexpr RequestCode kCodeMediaTypeUnknown = kCodeDeviceErrorBase + 7;
-inline constexpr RequestCode kCodeWriteFault = kCodeDeviceErrorBase + 10;
-inline constexpr RequestCode kCodeReadFault = kCodeDeviceErrorBase + 11;
-inline constexpr RequestCode kCodeGeneralFailure = kCodeDeviceErrorBase + 12;
+// What the run does on the events the platform takes over for it: the platform calls
+// them and knows nothing of the run's frame above it.
+struct EventHandlers {
+    // From the signal handler of a break request: async-signal-safe, only records it.
+    void (*recordBreak)();
+    // Before every request: acts on a recorded break (the run may end there).
+    void (*checkBreak)();
+    // An integer division fault at segment:offset of the program image; ends the run.
+    void (*divideFault)(std::uint16_t segment, std::uint16_t offset);
+};
 
 struct PlatformServices {
     // Opens an existing file for reading.
@@ -44,8 +42,9 @@ struct PlatformServices {
     RequestCode (*close)(Handle handle);
     // One byte straight to the process's standard output, for the error message.
     void (*writeDirect)(std::uint8_t byte);
-    // Takes over the break request, the divide fault and the file-size signal.
-    void (*takeOverEvents)();
+    // Takes over the break request, the divide fault and the file-size signal, which then
+    // go to the handlers.
+    void (*takeOverEvents)(const EventHandlers& handlers);
     // Puts back what takeOverEvents replaced.
     void (*restoreEvents)();
     // The environment strings, ending with a null pointer.

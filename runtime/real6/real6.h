@@ -97,30 +97,34 @@ inline constexpr std::uint64_t kSignBitOfBits = std::uint64_t{kReal6SignBit} << 
                     static_cast<std::uint16_t>((exponent + kReal6ToExtendedBias) | (negative ? kExtendedSignBit : 0))};
 }
 
-// How RoundReal6Fields rounded: the magnitude too large, below the smallest Real6 (the
-// result +0), rounded up into the next binade, or in the binade it was.
-enum class Real6Rounding : std::uint8_t { TooLarge, Zero, Carried, Kept };
-
-// The rounding of RoundToReal6 on the exponent field and significand of a value:
-// *rounded is the significand of the result when it is Carried or Kept, 2^63 when it
-// carried.
-[[gnu::always_inline]] inline Real6Rounding RoundReal6Fields(std::int32_t exponentField, std::uint64_t significand,
-                                                             std::uint64_t* rounded) {
+// The rounding of RoundToReal6 on the exponent field and significand of a value, in
+// place: false when the magnitude is too large; both 0 when it falls below the smallest
+// Real6 (and when it is too large); otherwise the significand rounded, and 2^63 of the
+// next binade when it carried out.
+[[gnu::always_inline]] inline bool RoundReal6Fields(std::int32_t& exponentField, std::uint64_t& significand) {
     using namespace real6_detail;
     const int exponent = exponentField - kReal6ToExtendedBias;
-    if (static_cast<unsigned>(exponent - 1) >= static_cast<unsigned>(kReal6ExponentLimit - 1)) [[unlikely]]
-        return exponent >= kReal6ExponentLimit ? Real6Rounding::TooLarge : Real6Rounding::Zero;
+    if (static_cast<unsigned>(exponent - 1) >= static_cast<unsigned>(kReal6ExponentLimit - 1)) [[unlikely]] {
+        exponentField = 0;
+        significand = 0;
+        return exponent < kReal6ExponentLimit;
+    }
     // The rounding bit added in (which way it goes is as good as random, so no branch on
     // it) and the dropped bits cleared. A carry out of the significand moves the value
     // to the next binade.
     std::uint64_t sum = 0;
     if (__builtin_add_overflow(significand, kRoundingBit, &sum)) [[unlikely]] {
-        if (exponent + 1 == kReal6ExponentLimit) return Real6Rounding::TooLarge;
-        *rounded = kExtendedIntegerBit;
-        return Real6Rounding::Carried;
+        if (exponent + 1 == kReal6ExponentLimit) {
+            exponentField = 0;
+            significand = 0;
+            return false;
+        }
+        ++exponentField;
+        significand = kExtendedIntegerBit;
+        return true;
     }
-    *rounded = sum & kKeptBits;
-    return Real6Rounding::Kept;
+    significand = sum & kKeptBits;
+    return true;
 }
 
 // Rounds x to the precision of a Real6, giving the extended value that the Real6 holds:
@@ -129,20 +133,14 @@ enum class Real6Rounding : std::uint8_t { TooLarge, Zero, Carried, Kept };
 // *rounded untouched, when the magnitude is too large (2^127 - 2^86 and above,
 // infinities and NaNs).
 [[gnu::always_inline]] inline bool RoundToReal6(Extended x, Extended* rounded) {
-    std::uint64_t significand = 0;
-    switch (RoundReal6Fields(ExponentField(x), x.significand, &significand)) {
-        case Real6Rounding::TooLarge:
-            return false;
-        case Real6Rounding::Zero:
-            *rounded = Extended{0, 0};
-            return true;
-        case Real6Rounding::Carried:
-            *rounded = Extended{significand, static_cast<std::uint16_t>(x.signExponent + 1)};
-            return true;
-        case Real6Rounding::Kept:
-            break;
+    std::int32_t exponentField = ExponentField(x);
+    std::uint64_t significand = x.significand;
+    if (!RoundReal6Fields(exponentField, significand)) return false;
+    if (exponentField == 0) {
+        *rounded = Extended{0, 0};
+        return true;
     }
-    *rounded = Extended{significand, x.signExponent};
+    *rounded = Extended{significand, static_cast<std::uint16_t>(exponentField | (x.signExponent & kExtendedSignBit))};
     return true;
 }
 

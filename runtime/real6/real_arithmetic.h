@@ -3,6 +3,7 @@
 #pragma once
 
 #include "runtime/arithmetic/arithmetic_faults.h"
+#include "runtime/arithmetic/arithmetic_unit.h"
 #include "runtime/real6/real6.h"
 
 namespace circle {
@@ -28,8 +29,11 @@ template <class Unit>
 // Real6.
 template <class Unit>
 [[gnu::always_inline]] inline typename Unit::Value RoundedOnUnit(typename Unit::Value v, bool& fits) {
-    if constexpr (requires { Unit::RoundedToReal6(v, fits); }) {
-        return Unit::RoundedToReal6(v, fits);
+    if constexpr (FieldsApartUnit<Unit>) {
+        std::int32_t exponentField = Unit::ExponentFieldOf(v);
+        std::uint64_t significand = Unit::SignificandOf(v);
+        fits = RoundReal6Fields(exponentField, significand) && fits;
+        return Unit::WithFields(v, exponentField, significand);
     } else {
         Extended rounded{0, 0};
         fits = RoundToReal6(Unit::ToBits(v), &rounded) && fits;

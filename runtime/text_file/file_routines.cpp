@@ -1,18 +1,13 @@
 // The routines a TextFile's slots hold: open, transfer and close through the platform.
-#include "runtime/text_file/text_file.h"
+#include "runtime/text_file/file_routines.h"
 
 namespace circle {
-namespace {
 
-std::uint16_t WriteOut(TextFile& file, bool shortIsError) {
-    const std::uint16_t count = file.position;
-    file.position = 0;
+RequestCode WriteWhole(Handle handle, const std::uint8_t* bytes, std::uint16_t count) {
     std::uint16_t done = 0;
-    if (const RequestCode code = platform->write(file.handle, file.buffer, count, &done); code != 0) return code;
-    return (shortIsError && done < count) ? kCodeShortWrite : 0;
+    if (const RequestCode code = platform->write(handle, bytes, count, &done); code != 0) return code;
+    return done < count ? kCodeShortWrite : 0;
 }
-
-}  // namespace
 
 std::uint16_t OpenHandle(TextFile& file) {
     const bool reading = file.mode == ModeInput;
@@ -45,9 +40,19 @@ std::uint16_t ReadBlock(TextFile& file) {
     return code;
 }
 
-std::uint16_t WriteBlock(TextFile& file) { return WriteOut(file, true); }
+std::uint16_t WriteBlock(TextFile& file) {
+    const std::uint16_t count = file.position;
+    file.position = 0;
+    return WriteWhole(file.handle, file.buffer, count);
+}
 
-std::uint16_t WriteDevice(TextFile& file) { return WriteOut(file, false); }
+// A device takes what it takes: a short count is no error.
+std::uint16_t WriteDevice(TextFile& file) {
+    const std::uint16_t count = file.position;
+    file.position = 0;
+    std::uint16_t done = 0;
+    return platform->write(file.handle, file.buffer, count, &done);
+}
 
 // The standard handles, reached through the empty name, are never closed; a handle
 // that a named open returned always is, whatever its number.

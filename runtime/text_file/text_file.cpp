@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/text_file/file_routines.h"
+
 namespace circle {
 
 std::uint16_t IoStatus = 0;

@@ -1,5 +1,5 @@
 // The buffered input engine and the token scanner built on it.
-#include "runtime/text_file/text_file.h"
+#include "runtime/text_file/text_input.h"
 
 namespace circle {
 namespace {
@@ -46,7 +46,7 @@ struct TokenScanner {
         } else if (byte <= kBlankLimit) {
             return Step::Stop;
         }
-        token.bytes[token.length++] = byte;
+        token.Put(byte);
         return token.length == maxLength ? Step::TakeLast : Step::Take;
     }
 };

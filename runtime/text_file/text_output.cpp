@@ -1,11 +1,12 @@
-// Appending bytes to an output record's buffer, writing it out each time it fills.
+#include "runtime/text_file/text_output.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/text_file/text_file.h"
-
 namespace circle {
 namespace {
+
+constexpr std::uint8_t kLineEnd[] = {0x0D, 0x0A};
 
 bool MayWrite(TextFile& file) {
     if (IoStatus != 0) return false;
@@ -47,6 +48,12 @@ bool PutSpaces(TextFile& file, std::uint16_t count) {
     if (!MayWrite(file)) return false;
     Append(file, nullptr, count);
     return true;
+}
+
+void WriteLineEnd(TextFile& file) {
+    if (!PutBytes(file, kLineEnd, sizeof kLineEnd)) return;
+    if (file.flushRoutine == nullptr) return;
+    if (const std::uint16_t code = file.flushRoutine(file); code != 0) IoStatus = code;
 }
 
 }  // namespace circle

@@ -33,7 +33,7 @@ class UnitAgreement : public ::testing::TestWithParam<int> {
   protected:
     template <class Unit>
     SearchRecord Search(int value) {
-        testing::ResetRunState();
+        ResetRunState();
         Unit::ClearFlags();
         testing::FakePlatform fake;
         fake.Install();
@@ -50,7 +50,7 @@ class UnitAgreement : public ::testing::TestWithParam<int> {
 
 TEST_P(UnitAgreement, TheSoftwareUnitSearchesAsTheX87UnitDoes) {
     for (int value = testing::ShardStart(GetParam()); value <= testing::ShardEnd(GetParam()); ++value) {
-        X87Unit::LoadControlWord(kControlWord80387);
+        X87Unit::LoadControlWord();
         const SearchRecord x87 = Search<X87Unit>(value);
         const SearchRecord soft = Search<SoftUnit>(value);
         ASSERT_EQ(soft.passes.size(), x87.passes.size()) << "n = " << value;

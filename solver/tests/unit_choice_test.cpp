@@ -7,7 +7,7 @@
 
 #include "runtime/arithmetic/arithmetic_setup.h"
 #include "runtime/arithmetic/x87_unit.h"
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/checks.h"
 #include "runtime/testing/fake_platform.h"
 #include "solver/program.h"
 

@@ -62,7 +62,7 @@ struct SearchOutcome {
 class WholeRange : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         SearchUnit::ClearFlags();
         fake.Install();
         StartUp();  // trace lines go to standard output, a character device

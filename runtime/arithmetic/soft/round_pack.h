@@ -1,5 +1,16 @@
 // The one rounding step every operation of the software unit ends with: to a 64-bit
 // significand, to nearest with ties to even, with gradual underflow.
+//
+// The places that round without RoundPack, each with why it gives the same:
+// - DivideSignificands (divide.h) adds 1 when the remainder exceeds d / 2: no quotient
+//   of significands is halfway between integers or rounds up to 2^64 (proof there).
+// - RoundedRootEstimate and SquareRootCorrected (square_root.h) take floor(root + 1/2):
+//   (r + 1/2)^2 = r^2 + r + 1/4 is no integer, so no root is halfway, and a root of a
+//   radicand below 2^128 is below 2^64, so none carries out.
+// - OneMinusSquare (one_minus_square.h) rounds the square with RoundSignificand, the
+//   step of RoundPackNormal itself; no square carries out (proof there).
+// - RoundedWhole (round_to_integer.h) applies RoundsUp, the rule of this step, at the
+//   integer's last place; the whole part is below 2^63 there, so + 1 cannot overflow.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +21,11 @@
 #include "runtime/arithmetic/soft/wide.h"
 
 namespace circle::soft {
+
+// The control fields this unit carries out, as an x87 control word has them: precision
+// control 11 (a 64-bit significand) and rounding control 00 (to nearest, ties to even).
+// The set-up checks that the control word it records asks for these.
+inline constexpr std::uint16_t kPrecisionAndRounding = 0x0300;
 
 inline constexpr std::uint64_t kHalf = 0x8000000000000000ULL;
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runtime/arithmetic/arithmetic_unit.h"
 #include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/soft/add.h"
 #include "runtime/arithmetic/soft/compare.h"
@@ -18,7 +19,6 @@
 #include "runtime/arithmetic/soft/round_to_integer.h"
 #include "runtime/arithmetic/soft/square_root.h"
 #include "runtime/arithmetic/soft/subtract_integer.h"
-#include "runtime/real6/real6.h"
 
 namespace circle {
 
@@ -26,6 +26,7 @@ namespace circle {
 // argument moves and saved registers to every link of the chain.
 struct SoftUnit {
     using Value = soft::Value;
+    static constexpr bool kSpecialOperandsOutOfLine = true;
 
     static constexpr Value FromBits(Extended bits) { return bits; }
     static constexpr Extended ToBits(Value v) { return v; }
@@ -45,23 +46,16 @@ struct SoftUnit {
     [[gnu::always_inline]] static Value PartialArcTangent(Value y, Value x) { return soft::PartialArcTangent(y, x); }
     [[gnu::always_inline]] static Value PositiveArcTangent(Value a) { return soft::PositiveArcTangent(a); }
     static Value RoundToInteger(Value x) { return soft::RoundToInteger(x); }
-    // x rounded to a Real6's precision, as RoundToReal6 gives it; fits is cleared (and
-    // the value is zero) when x is too large for a Real6.
-    [[gnu::always_inline]] static Value RoundedToReal6(Value x, bool& fits) {
-        std::uint64_t significand = 0;
-        switch (RoundReal6Fields(x.exponent, x.significand, &significand)) {
-            case Real6Rounding::TooLarge:
-                fits = false;
-                return {0, 0, false, false};
-            case Real6Rounding::Zero:
-                return {0, 0, false, false};
-            case Real6Rounding::Carried:
-                return {significand, x.exponent + 1, x.sign, true};
-            case Real6Rounding::Kept:
-                break;
-        }
-        // In the Real6 range the exponent is normal, so the value is normal as before.
-        return {significand, x.exponent, x.sign, x.normal};
+    // The fields of a value, and a value with new ones and the sign of x: rounding to a
+    // Real6 works on them in place, without building the bits. Fields 0 give +0; any
+    // other exponent field it leaves is in the Real6 range, which is normal, and its
+    // significand keeps the integer bit of x, so x's class stays.
+    static constexpr bool kFieldsApart = true;
+    static std::int32_t ExponentFieldOf(Value x) { return x.exponent; }
+    static std::uint64_t SignificandOf(Value x) { return x.significand; }
+    [[gnu::always_inline]] static Value WithFields(Value x, std::int32_t exponentField, std::uint64_t significand) {
+        if (exponentField == 0) return {0, 0, false, false};
+        return {significand, exponentField, x.sign, x.normal};
     }
     static std::int64_t ToInt64(Value x) { return soft::ToInt64(x); }
     [[gnu::always_inline]] static Ordering Compare(Value a, Value b) { return soft::Compare(a, b); }
@@ -69,5 +63,7 @@ struct SoftUnit {
     static std::uint8_t Flags(Value) { return soft::raisedFlags; }
     static void ClearFlags() { soft::raisedFlags = 0; }
 };
+
+static_assert(FieldsApartUnit<SoftUnit>);
 
 }  // namespace circle

@@ -66,19 +66,4 @@ struct WideWords {
     [[gnu::always_inline]] Wide Value() const { return Join(high, low); }
 };
 
-// The two words of a 64 x 64-bit product: one multiply instruction on x86-64, whose
-// halves GCC keeps in registers where it moves a Wide product through memory next to
-// other products.
-[[gnu::always_inline]] inline WideWords MultiplyWords(std::uint64_t a, std::uint64_t b) {
-#if defined(__x86_64__)
-    std::uint64_t high;
-    std::uint64_t low;
-    asm("mulq %[b]" : "=a"(low), "=d"(high) : "%a"(a), [b] "r"(b) : "cc");
-    return {high, low};
-#else
-    const Wide product = Product(a, b);
-    return {High(product), Low(product)};
-#endif
-}
-
 }  // namespace circle::soft

@@ -37,7 +37,7 @@ class ArithmeticTest : public ::testing::Test {
     using Value = typename Unit::Value;
 
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         Unit::ClearFlags();
         fake.Install();
     }

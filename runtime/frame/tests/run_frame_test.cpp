@@ -1,5 +1,8 @@
 // The frame of a run: the message, the checks, and the final actions of every end.
-#include "runtime/frame/run_frame.h"
+#include "runtime/frame/checks.h"
+#include "runtime/frame/place.h"
+#include "runtime/frame/start_up.h"
+#include "runtime/frame/termination.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@
 
 #include "runtime/testing/run_state.h"
 #include "runtime/text_file/text_file.h"
+#include "runtime/text_file/text_output.h"
 
 namespace circle {
 namespace {
@@ -19,9 +23,8 @@ using testing::Text;
 constexpr Place kSite{0x0000, 0x008B};
 
 std::string Message(std::uint16_t status, Place place) {
-    std::uint8_t text[kMessageLength];
-    FormatMessage(status, place, text);
-    return std::string(reinterpret_cast<const char*>(text), sizeof text);
+    const MessageText text = FormatMessage(status, place);
+    return std::string(reinterpret_cast<const char*>(text.bytes), text.length);
 }
 
 TEST(FormatMessage, Is33BytesWithThreeDigitsAndUpperCaseHexadecimal) {
@@ -44,7 +47,7 @@ TEST(FormatMessage, Is33BytesWithThreeDigitsAndUpperCaseHexadecimal) {
 class RunFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         fake.Install();
     }
     template <class Body>

@@ -80,7 +80,7 @@ template <class Unit>
 class FormatRealTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         Unit::ClearFlags();
         fake.Install();
         AssignName(file, "");

@@ -1,13 +1,15 @@
 // Integers as text: reading one token of a file as a number, parsing tokens, and
 // writing integers with a field width.
-#include "runtime/number_text/integer_text.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "runtime/number_text/integer_text.h"
+#include "runtime/number_text/parse_integer.h"
 #include "runtime/testing/run_state.h"
+#include "runtime/text_file/text_input.h"
+#include "runtime/text_file/text_output.h"
 
 namespace circle {
 namespace {
@@ -18,7 +20,7 @@ using testing::Text;
 class NumberTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         fake.Install();
     }
 

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "runtime/frame/break_request.h"
-#include "runtime/frame/run_frame.h"
 #include "runtime/platform/linux/errno_codes.h"
 #include "runtime/platform/platform.h"
 
@@ -29,16 +27,22 @@ struct SavedAction {
 };
 SavedAction saved[] = {{SIGINT, {}}, {SIGFPE, {}}, {SIGXFSZ, {}}};
 
-void OnBreak(int) { RecordBreakRequest(); }
+// The run's handlers; none until the events are taken over.
+EventHandlers handlers{};
+
+void OnBreak(int) { handlers.recordBreak(); }
+
+void CheckBreakRequest() {
+    if (handlers.checkBreak != nullptr) handlers.checkBreak();
+}
 
 // An integer division fault ends the run at the faulting instruction, its address made
 // relative to the program image.
 void OnDivideFault(int, siginfo_t* info, void*) {
     const auto address =
         reinterpret_cast<unsigned long>(info->si_addr) - reinterpret_cast<unsigned long>(&__executable_start);
-    const Place place{static_cast<std::uint16_t>(address / kParagraph),
-                      static_cast<std::uint16_t>(address % kParagraph)};
-    RunError(kCodeDivideFault, place);
+    handlers.divideFault(static_cast<std::uint16_t>(address / kParagraph),
+                         static_cast<std::uint16_t>(address % kParagraph));
 }
 
 void Install(int signal, void (*handler)(int)) {
@@ -49,7 +53,8 @@ void Install(int signal, void (*handler)(int)) {
     sigaction(signal, &action, nullptr);
 }
 
-void TakeOverEvents() {
+void TakeOverEvents(const EventHandlers& run) {
+    handlers = run;
     for (SavedAction& entry : saved) sigaction(entry.signal, nullptr, &entry.action);
     Install(SIGINT, OnBreak);
     struct sigaction divide {};

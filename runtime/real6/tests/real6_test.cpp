@@ -42,7 +42,7 @@ template <class Unit>
 class Real6Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         Unit::ClearFlags();
         fake.Install();
     }

@@ -1,6 +1,9 @@
 // The text-file layer on the in-memory platform: binding, opening, the buffer's flush
 // points, tokens, and the codes left in IoStatus.
 #include "runtime/text_file/text_file.h"
+#include "runtime/text_file/file_routines.h"
+#include "runtime/text_file/text_input.h"
+#include "runtime/text_file/text_output.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +33,7 @@ bool SameBytes(const TextFile& a, const TextFile& b) { return std::memcmp(&a, &b
 class TextFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         fake.Install();
     }
 
@@ -138,7 +141,7 @@ TEST_F(TextFileTest, OpenInputOfAMissingFileSets2AndLeavesTheRecordClosed) {
     EXPECT_EQ(IoStatus, kCodeFileNotFound);
     EXPECT_EQ(file.mode, ModeClosed);
     // a directory is refused with 5
-    testing::ResetRunState();
+    ResetRunState();
     fake.files["dir"].directory = true;
     AssignName(file, "dir");
     OpenInput(file);
@@ -175,7 +178,7 @@ TEST_F(TextFileTest, ReadingARecordNotOpenForInputSets104) {
     AssignName(file, kDataName);
     EXPECT_EQ(NextToken(), "");
     EXPECT_EQ(IoStatus, kCodeNotOpenForInput);
-    testing::ResetRunState();
+    ResetRunState();
     OpenWriting();
     EXPECT_EQ(NextToken(), "");
     EXPECT_EQ(IoStatus, kCodeNotOpenForInput);
@@ -186,7 +189,7 @@ TEST_F(TextFileTest, WritingARecordNotOpenForOutputSets105AndIsSkipped) {
     AssignName(file, kDataName);
     EXPECT_FALSE(PutBytes(file, &byte, 1));
     EXPECT_EQ(IoStatus, kCodeNotOpenForOutput);
-    testing::ResetRunState();
+    ResetRunState();
     OpenReading("5");
     EXPECT_FALSE(PutSpaces(file, 3));
     EXPECT_EQ(IoStatus, kCodeNotOpenForOutput);

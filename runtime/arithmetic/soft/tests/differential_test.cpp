@@ -184,7 +184,7 @@ void ComparePair(const char* name, const Operation& soft, const Operation& x87, 
 // Runs the operation on both units for OperandCount() pairs.
 void Compare(const char* name, const Operation& soft, const Operation& x87, bool oneUnit = false,
              const std::function<void(Extended&, Extended&)>& shape = nullptr) {
-    X::LoadControlWord(kControlWord80387);
+    X::LoadControlWord();
     Operands operands(kSeed);
     Check check;
     const long count = OperandCount();
@@ -202,7 +202,7 @@ void Compare(const char* name, const Operation& soft, const Operation& x87, bool
 // Runs the operation on both units for the given pairs.
 void CompareCases(const char* name, const Operation& soft, const Operation& x87,
                   const std::vector<std::pair<Extended, Extended>>& cases) {
-    X::LoadControlWord(kControlWord80387);
+    X::LoadControlWord();
     Check check;
     for (const auto& [a, b] : cases) ComparePair(name, soft, x87, false, a, b, check);
     check.Report(name);
