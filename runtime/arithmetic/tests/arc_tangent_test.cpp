@@ -9,12 +9,12 @@
 
 #include "runtime/arithmetic/arc_tangent.h"
 #include "runtime/arithmetic/soft/soft_unit.h"
-#include "runtime/arithmetic/soft/tests/big_fraction.h"
+#include "runtime/testing/exact_extended.h"
 
 namespace circle {
 namespace {
 
-using testing::BigNumber;
+using BigNumber = testing::BigUnsigned;
 using U = SoftUnit;
 
 constexpr int kBias = kExtendedExponentBias;
@@ -54,8 +54,8 @@ Extended FromGrid(std::uint64_t significand, int ulpExponent) {
 BigNumber SeriesFixed(const BigNumber& p, const BigNumber& q, int precision) {
     const BigNumber p2 = p * p;
     const BigNumber sum = p2 + q * q;
-    const BigNumber u = BigNumber::Divide(p2.ShiftedLeft(precision), sum);
-    BigNumber term = BigNumber::Divide((p * q).ShiftedLeft(precision), sum);
+    const BigNumber u = BigNumber::Divide(p2.Shifted(precision), sum);
+    BigNumber term = BigNumber::Divide((p * q).Shifted(precision), sum);
     BigNumber result = term;
     for (std::uint32_t n = 1; !term.IsZero(); ++n) {
         term = (term * u).ShiftedRight(precision) * (2 * n) / (2 * n + 1);
@@ -79,14 +79,14 @@ Extended Previous(std::uint64_t significand, int ulpExponent) {
 Neighbours ReferenceArcTangent(Extended y, Extended x) {
     const int ey = UnbiasedExponentOfUnit(y);
     const int ex = UnbiasedExponentOfUnit(x);
-    const BigNumber p = BigNumber(y.significand).ShiftedLeft(std::max(0, ey - ex));
-    const BigNumber q = BigNumber(x.significand).ShiftedLeft(std::max(0, ex - ey));
+    const BigNumber p = BigNumber(y.significand).Shifted(std::max(0, ey - ex));
+    const BigNumber q = BigNumber(x.significand).Shifted(std::max(0, ex - ey));
     const int ratioExponent = p.BitLength() - q.BitLength();  // t is near 2^this
     const int precision = kGuardBits + std::max(0, -ratioExponent) + 64;
     BigNumber result;
     if (q < p) {
         const BigNumber one(1);
-        result = SeriesFixed(one, one, precision).ShiftedLeft(1) - SeriesFixed(q, p, precision);
+        result = SeriesFixed(one, one, precision).Shifted(1) - SeriesFixed(q, p, precision);
     } else {
         result = SeriesFixed(p, q, precision);
     }
@@ -96,15 +96,15 @@ Neighbours ReferenceArcTangent(Extended y, Extended x) {
     const int dropped = ulpExponent + precision;
     EXPECT_GT(dropped, 32);
     std::uint64_t down = result.BitsFrom(dropped);
-    const BigNumber rest = result - BigNumber(down).ShiftedLeft(dropped);
+    const BigNumber rest = result - BigNumber(down).Shifted(dropped);
     // The reference must be far enough from a grid point to tell down from up.
     // Within the series' error of a grid point, the exact value may lie on either side
     // of it: its other neighbour is allowed as well.
     constexpr int kMargin = 16;
     Neighbours n{FromGrid(down, ulpExponent), Next(down, ulpExponent), std::nullopt, std::nullopt};
     if (rest.BitLength() <= kMargin) n.other = Previous(down, ulpExponent);
-    if ((BigNumber(1).ShiftedLeft(dropped) - rest).BitLength() <= kMargin) n.other = Next(down + 1, ulpExponent);
-    const BigNumber half = BigNumber(1).ShiftedLeft(dropped - 1);
+    if ((BigNumber(1).Shifted(dropped) - rest).BitLength() <= kMargin) n.other = Next(down + 1, ulpExponent);
+    const BigNumber half = BigNumber(1).Shifted(dropped - 1);
     const bool belowHalf = rest < half;
     const BigNumber offHalfway = belowHalf ? half - rest : rest - half;
     if (offHalfway.BitLength() > dropped - kNearestMargin) n.nearest = belowHalf ? n.down : n.up;
