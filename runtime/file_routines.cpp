@@ -1,14 +1,31 @@
 // The routines a TextFile's slots hold: open, transfer and close through the platform.
+#include <cstring>
+
 #include "runtime/text_file.h"
 
 namespace circle {
 namespace {
 
+// Drops the bytes that a write ended by a break request had already delivered; `limit`,
+// unused by an output record otherwise, counts them.
+void DropDelivered(TextFile& file) {
+    if (file.limit == 0) return;
+    std::memmove(file.buffer, file.buffer + file.limit, file.position - file.limit);
+    file.position = static_cast<std::uint16_t>(file.position - file.limit);
+    file.limit = 0;
+}
+
+// The buffer is given up only once the request has returned. A break request that ends
+// the run inside it leaves the record holding the bytes not yet delivered, and `limit`
+// how many went out before it, so that the final close writes every byte once.
 std::uint16_t WriteOut(TextFile& file, bool shortIsError) {
+    DropDelivered(file);
     const std::uint16_t count = file.position;
+    const RequestCode code = platform->write(file.handle, file.buffer, count, &file.limit);
+    const std::uint16_t done = file.limit;
     file.position = 0;
-    std::uint16_t done = 0;
-    if (const RequestCode code = platform->write(file.handle, file.buffer, count, &done); code != 0) return code;
+    file.limit = 0;
+    if (code != 0) return code;
     return (shortIsError && done < count) ? kCodeShortWrite : 0;
 }
 
