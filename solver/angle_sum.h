@@ -86,7 +86,7 @@ template <class Unit>
 Real6 AngleSum(Real6 x) {
     using namespace angle_sum_detail;
     using U = Unit;
-    StackCheck(kAngleSumLocals, kAngleSumEntry);
+    const RoutineFrame frame{kAngleSumLocals, kAngleSumEntry};
     Real6 sum = kReal6Zero;
     WriteInteger(StdOutput, n, 0);
     WriteLineEnd(StdOutput);

@@ -54,7 +54,7 @@ Real6 SearchRadius(Watcher watch = {}) {
 
 template <class Unit>
 void FindRadiusOn() {
-    StackCheck(kFindRadiusLocals, kFindRadiusEntry);
+    const RoutineFrame frame{kFindRadiusLocals, kFindRadiusEntry};
     const Real6 lo = SearchRadius<Unit>();
     AssignName(StdOutput, kOutputName);
     OpenOutput(StdOutput);

@@ -9,7 +9,7 @@ namespace circle {
 std::int16_t n = 0;
 
 void ReadInput() {
-    StackCheck(kReadInputLocals, kReadInputEntry);
+    const RoutineFrame frame{kReadInputLocals, kReadInputEntry};
     AssignName(StdInput, kInputName);
     OpenInput(StdInput);
     IoCheck(kAfterOpenInput);

@@ -9,7 +9,7 @@ void RunProgram() {
     n = 0;  // the program's variables start at zero
     StartUp();
     ArithmeticSetup();
-    StackCheck(kMainLocals, kMainEntry);
+    const RoutineFrame frame{kMainLocals, kMainEntry};
     ReadInput();
     FindRadius();
     Terminate(0);
