@@ -59,6 +59,8 @@ template <class U>
 // end stands for every store's: when any of them would end the run, the flags (which
 // held no fault when the pair began) are cleared and the pair is done again chord by
 // chord, which ends the run at the first check that fails, as the loop's body would.
+// Every value of the pair comes from sum and twiceSquare, which the clear hands on as
+// new, so the chord-by-chord pass computes them again and raises the flags again.
 template <class U>
 [[gnu::always_inline]] inline typename U::Value AddChordPair(typename U::Value sum, std::int32_t i,
                                                              typename U::Value twiceSquare) {
@@ -71,7 +73,7 @@ template <class U>
     const auto secondAngle = TurnedOnce<U>(RoundedOnUnit<U>(ArcTangent<U>(secondTangent), fits), fits);
     const auto pairSum = RoundedOnUnit<U>(U::Add(RoundedOnUnit<U>(U::Add(sum, firstAngle), fits), secondAngle), fits);
     if (!fits || FaultCode(U::Flags(pairSum)) != 0) [[unlikely]] {
-        U::ClearFlags();
+        U::ClearFlags(sum, twiceSquare);
         return AddChord<U>(AddChord<U>(sum, i, twiceSquare), i + 1, twiceSquare);
     }
     return pairSum;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "runtime/arc_tangent.h"
 #include "runtime/real_arithmetic.h"
@@ -177,6 +178,35 @@ TYPED_TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodeAtTheStore) {
         EXPECT_EQ(end.status, c.code) << c.what;
         EXPECT_EQ(end.message, "Runtime error " + std::to_string(c.code) + " at 0000:0137.\r\n") << c.what;
     }
+}
+
+// The flags of operation(a, b) computed from clear flags, and the flags after they are
+// cleared again and the same operation is computed once more. Inlined, so that an
+// optimiser that took the second computation for the first one's value would leave the
+// second read clear.
+template <class U, class Operation>
+[[gnu::always_inline]] inline std::pair<std::uint8_t, std::uint8_t> FlagsBeforeAndAfterAClear(Operation operation,
+                                                                                              typename U::Value a,
+                                                                                              typename U::Value b) {
+    U::ClearFlags();
+    const std::uint8_t first = U::Flags(operation(a, b)) & kFaultFlags;
+    U::ClearFlags(a, b);
+    const std::uint8_t again = U::Flags(operation(a, b)) & kFaultFlags;
+    return {first, again};
+}
+
+TYPED_TEST(ArithmeticTest, AnExpressionComputedAgainAfterAClearRaisesItsFaultAgain) {
+    using U = TypeParam;
+    const auto expect = [](const char* what, std::pair<std::uint8_t, std::uint8_t> flags, std::uint8_t fault) {
+        EXPECT_EQ(flags.first, fault) << what;
+        EXPECT_EQ(flags.second, fault) << what << ", after the clear";
+    };
+    const auto divide = [](auto a, auto b) { return U::Divide(a, b); };
+    const auto rootOfDifference = [](auto a, auto b) { return U::SquareRoot(U::Subtract(a, b)); };
+    const auto multiply = [](auto a, auto b) { return U::Multiply(a, b); };
+    expect("1 / 0", FlagsBeforeAndAfterAClear<U>(divide, this->V(kOne), this->V(kZero)), kFlagZeroDivide);
+    expect("sqrt(1 - 2)", FlagsBeforeAndAfterAClear<U>(rootOfDifference, this->V(kOne), this->V(kTwo)), kFlagInvalid);
+    expect("largest * 2", FlagsBeforeAndAfterAClear<U>(multiply, this->V(kLargest), this->V(kTwo)), kFlagOverflow);
 }
 
 TYPED_TEST(ArithmeticTest, UnderflowIsNoFault) {
