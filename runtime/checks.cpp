@@ -17,6 +17,10 @@ void StackCheck(std::uint16_t localBytes, Place place) {
     StackInUse = static_cast<std::uint16_t>(StackInUse + kFrameBytes + localBytes);
 }
 
+void ReleaseStack(std::uint16_t localBytes) {
+    StackInUse = static_cast<std::uint16_t>(StackInUse - kFrameBytes - localBytes);
+}
+
 void RangeCheck(std::int32_t value, std::int32_t low, std::int32_t high, Place place) {
     if (value < low || value > high) RunError(kCodeRangeCheck, place);
 }

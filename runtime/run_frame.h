@@ -37,21 +37,12 @@ void StartUp();
 // A routine's check on entry. Its frame is already on the stack, its locals are not:
 // room is kStackSize less StackInUse and the routine's own frame. Passes when room
 // exceeds localBytes + 512 and by at least StackFloor, and then charges the frame and
-// the locals to StackInUse; otherwise run-time error 202 at place.
+// the locals to StackInUse until ReleaseStack; otherwise run-time error 202 at place.
 void StackCheck(std::uint16_t localBytes, Place place);
 
-// A routine's hold on the stack: runs its StackCheck when the routine starts and gives
-// back what it charged when the routine returns, by whatever path.
-class RoutineFrame {
-  public:
-    RoutineFrame(std::uint16_t localBytes, Place place) : heldBefore_(StackInUse) { StackCheck(localBytes, place); }
-    ~RoutineFrame() { StackInUse = heldBefore_; }
-    RoutineFrame(const RoutineFrame&) = delete;
-    RoutineFrame& operator=(const RoutineFrame&) = delete;
-
-  private:
-    std::uint16_t heldBefore_;
-};
+// A routine's return: gives back the frame and locals that its StackCheck charged. A
+// run that ends inside a routine gives back nothing; StartUp empties the model.
+void ReleaseStack(std::uint16_t localBytes);
 // Passes when low <= value <= high; otherwise run-time error 201 at place.
 void RangeCheck(std::int32_t value, std::int32_t low, std::int32_t high, Place place);
 // Passes when no I/O code is pending; otherwise the run ends with that code at place.

@@ -88,27 +88,29 @@ template <class Unit>
 Real6 AngleSum(Real6 x) {
     using namespace angle_sum_detail;
     using U = Unit;
-    const RoutineFrame frame{kAngleSumLocals, kAngleSumEntry};
+    StackCheck(kAngleSumLocals, kAngleSumEntry);
     Real6 sum = kReal6Zero;
     WriteInteger(StdOutput, n, 0);
     WriteLineEnd(StdOutput);
     IoCheck(kAfterTraceLine);
     const std::int32_t last = n;
-    if (1 > last) return sum;
-    // The reals are kept on the unit as their Real6 variables hold them: every
-    // assignment rounds to a Real6, and x is loaded once for the whole loop.
-    const auto radius = LoadReal6<U>(x);
-    // 2x^2 is the same value for every chord; its flags, raised once here, stay pending
-    // for the first check in the loop as they would if it were formed for every chord.
-    const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), U::FromSingle(kSingleTwo));
-    auto sumValue = LoadReal6<U>(sum);
-    std::int32_t i = 1;
-    // Pairs only from a start with no fault pending: a pair that fails clears the flags.
-    if (FaultCode(U::Flags(twiceSquare)) == 0)
-        for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);
-    for (; i <= last; ++i) sumValue = AddChord<U>(sumValue, i, twiceSquare);
-    // sumValue holds a Real6 exactly: this store does not round.
-    sum = StoreReal6<U>(sumValue, kStoreSum);
+    if (1 <= last) {  // otherwise no chord: the sum stays 0
+        // The reals are kept on the unit as their Real6 variables hold them: every
+        // assignment rounds to a Real6, and x is loaded once for the whole loop.
+        const auto radius = LoadReal6<U>(x);
+        // 2x^2 is the same value for every chord; its flags, raised once here, stay pending
+        // for the first check in the loop as they would if it were formed for every chord.
+        const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), U::FromSingle(kSingleTwo));
+        auto sumValue = LoadReal6<U>(sum);
+        std::int32_t i = 1;
+        // Pairs only from a start with no fault pending: a pair that fails clears the flags.
+        if (FaultCode(U::Flags(twiceSquare)) == 0)
+            for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);
+        for (; i <= last; ++i) sumValue = AddChord<U>(sumValue, i, twiceSquare);
+        // sumValue holds a Real6 exactly: this store does not round.
+        sum = StoreReal6<U>(sumValue, kStoreSum);
+    }
+    ReleaseStack(kAngleSumLocals);
     return sum;
 }
 

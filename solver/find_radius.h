@@ -54,7 +54,7 @@ Real6 SearchRadius(Watcher watch = {}) {
 
 template <class Unit>
 void FindRadiusOn() {
-    const RoutineFrame frame{kFindRadiusLocals, kFindRadiusEntry};
+    StackCheck(kFindRadiusLocals, kFindRadiusEntry);
     const Real6 lo = SearchRadius<Unit>();
     AssignName(StdOutput, kOutputName);
     OpenOutput(StdOutput);
@@ -64,6 +64,7 @@ void FindRadiusOn() {
     IoCheck(kAfterWriteRadius);
     CloseFile(StdOutput);
     IoCheck(kAfterCloseOutput);
+    ReleaseStack(kFindRadiusLocals);
 }
 
 }  // namespace circle

@@ -9,7 +9,7 @@ namespace circle {
 std::int16_t n = 0;
 
 void ReadInput() {
-    const RoutineFrame frame{kReadInputLocals, kReadInputEntry};
+    StackCheck(kReadInputLocals, kReadInputEntry);
     AssignName(StdInput, kInputName);
     OpenInput(StdInput);
     IoCheck(kAfterOpenInput);
@@ -20,6 +20,7 @@ void ReadInput() {
     IoCheck(kAfterReadN);
     CloseFile(StdInput);
     IoCheck(kAfterCloseInput);
+    ReleaseStack(kReadInputLocals);
 }
 
 }  // namespace circle

@@ -9,7 +9,7 @@ void RunProgram() {
     n = 0;  // the program's variables start at zero
     StartUp();
     ArithmeticSetup();
-    const RoutineFrame frame{kMainLocals, kMainEntry};
+    StackCheck(kMainLocals, kMainEntry);
     ReadInput();
     FindRadius();
     Terminate(0);

@@ -172,14 +172,13 @@ TEST_F(RunFrameTest, StackCheckPassesAtTheFloorAndFailsOneByteShort) {
         const std::uint16_t held = StackInUse;
         std::uint16_t heldInside = 0;
         EXPECT_TRUE(Returns([&] {
-            const RoutineFrame frame{row.mostLocals, row.place};
+            StackCheck(row.mostLocals, row.place);
             heldInside = StackInUse;
+            ReleaseStack(row.mostLocals);
         })) << row.mostLocals;
         EXPECT_EQ(heldInside, held + 6 + row.mostLocals);
         EXPECT_EQ(StackInUse, held);
-        const RunEnd end = End([&] {
-            const RoutineFrame frame{static_cast<std::uint16_t>(row.mostLocals + 1), row.place};
-        });
+        const RunEnd end = End([&] { StackCheck(static_cast<std::uint16_t>(row.mostLocals + 1), row.place); });
         EXPECT_EQ(end.status, kCodeStackOverflow);
         EXPECT_EQ(end.message, Message(kCodeStackOverflow, row.place));
     }
@@ -193,18 +192,21 @@ TEST_F(RunFrameTest, AReserveBeyond16BitsFailsHoweverTheSumWouldWrap) {
     }
 }
 
-// A routine gives back its frame and locals when it returns, early or not, so the same
-// call at the edge of the room passes again and again. Within the main body, the routine
-// leaves the one it calls just the room that that one needs.
+// Routines that return give back their frames and locals, so the same calls at the edge
+// of the room pass again and again: within the main body, a routine leaves the one it
+// calls just the room that that one needs.
 TEST_F(RunFrameTest, ReturningRoutinesGiveBackTheirHold) {
     StartUp();
-    const RoutineFrame mainBody{0, kSite};
-    const auto routine = [](bool early) {
-        const RoutineFrame frame{16384 - 6 - 6 - 6 - 512 - 1, kSite};
-        if (early) return;
-        const RoutineFrame inner{0, kSite};
-    };
-    for (const bool early : {false, true, false, true}) EXPECT_TRUE(Returns([&] { routine(early); })) << early;
+    StackCheck(0, kSite);  // the main body, which never returns
+    constexpr std::uint16_t kOuterLocals = 16384 - 6 - 6 - 6 - 512 - 1;
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_TRUE(Returns([] {
+            StackCheck(kOuterLocals, kSite);
+            StackCheck(0, kSite);
+            ReleaseStack(0);
+            ReleaseStack(kOuterLocals);
+        })) << call;
+    }
     EXPECT_EQ(StackInUse, 6);
 }
 
