@@ -12,6 +12,7 @@
 #include "runtime/real_arithmetic.h"
 #include "runtime/testing/arithmetic_units.h"
 #include "runtime/testing/run_state.h"
+#include "runtime/tests/soft/arc_tangent_reference.h"
 
 namespace circle {
 namespace {
@@ -133,25 +134,24 @@ TYPED_TEST(ArithmeticTest, ArcTangentSpecialArguments) {
     EXPECT_EQ(U::Flags(ArcTangent<U>(U::FromBits(kTwo))) & kFaultFlags, 0);
 }
 
-#if CIRCLE_HAVE_X87
-// The last bit of the partial arctangent is the unit's own: within one unit in the last
-// place of arctan, over magnitudes from 2^-40 to 2^40 on both sides of 1. The reference
-// is std::atan on the x87 unit's long double.
+// The last bit of the partial arctangent is the unit's own: the result is one of the two
+// extended values around the exact arctan x, which a big-integer series independent of
+// any unit gives, over magnitudes from 2^-40 to 2^40 on both sides of 1, with the sign
+// of x.
 TYPED_TEST(ArithmeticTest, ArcTangentIsWithinOneUnitInTheLastPlace) {
     using U = TypeParam;
     std::mt19937_64 random(42);
-    for (int trial = 0; trial < 20000; ++trial) {
+    for (int trial = 0; trial < 1000; ++trial) {
         const int exponent = static_cast<int>(random() % 81) - 40;
-        const Extended x{random() | kTop,
-                         static_cast<std::uint16_t>((kExtendedExponentBias + exponent) | (trial % 2 ? 0x8000 : 0))};
-        const long double got = X87Unit::FromBits(U::ToBits(ArcTangent<U>(U::FromBits(x))));
-        const long double want = std::atan(X87Unit::FromBits(x));
-        const long double ulp = std::ldexp(1.0L, std::ilogb(want) - 63);
-        ASSERT_LE(std::fabs(got - want), ulp) << std::hex << x.significand << ' ' << x.signExponent;
-        ASSERT_EQ(std::signbit(got), std::signbit(want));
+        const Extended magnitude{random() | kTop, static_cast<std::uint16_t>(kExtendedExponentBias + exponent)};
+        const bool negative = trial % 2 != 0;
+        const Extended x = WithSign(magnitude, negative);
+        const Extended got = U::ToBits(ArcTangent<U>(U::FromBits(x)));
+        ASSERT_EQ(SignBit(got), negative) << testing::Show(x);
+        testing::ExpectBetweenNeighbours(magnitude, kOne, WithSign(got, false));
+        if (::testing::Test::HasFailure()) return;
     }
 }
-#endif
 
 TYPED_TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodeAtTheStore) {
     using U = TypeParam;
