@@ -89,6 +89,8 @@ struct ValueClass {
 //   std::int64_t ToInt64(Value);               of an integral value below 2^63
 //   std::uint8_t Flags(Value);                 the sticky flags once Value is computed
 //   void ClearFlags();
+//   void ClearFlags(Value& a, Value& b);       the same, and what is computed from a
+//                                              and b after it is computed again
 //
 // A unit may also have Value RoundedToReal6(Value, bool& fits), which RoundedOnUnit
 // (runtime/real_arithmetic.h) then takes in place of rounding the bits.

@@ -1,6 +1,5 @@
 #include "runtime/platform.h"
 #include "runtime/run_frame.h"
-#include "runtime/stack_top.h"
 #include "runtime/text_file.h"
 
 namespace circle {
@@ -9,10 +8,10 @@ void StartUp() {
     ExitStatus = 0;
     ErrorPlace = kNoPlace;
     StackFloor = 0;
+    StackInUse = 0;
     IoStatus = 0;
     StdInput = TextFile{};
     StdOutput = TextFile{};
-    RecordStackTop(__builtin_frame_address(0));
     platform->takeOverEvents();
     AssignName(StdInput, "");
     OpenInput(StdInput);

@@ -68,6 +68,7 @@ void FindRadiusOn() {
     IoCheck(kAfterWriteRadius);
     CloseFile(StdOutput);
     IoCheck(kAfterCloseOutput);
+    ReleaseStack(kFindRadiusLocals);
 }
 
 }  // namespace circle

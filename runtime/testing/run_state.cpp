@@ -10,6 +10,7 @@ void ResetRunState() {
     ExitStatus = 0;
     ErrorPlace = kNoPlace;
     StackFloor = 0;
+    StackInUse = 0;
     StdInput = TextFile{};
     StdOutput = TextFile{};
 }

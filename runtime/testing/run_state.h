@@ -11,7 +11,7 @@
 
 namespace circle::testing {
 
-// IoStatus, ExitStatus, ErrorPlace and StackFloor zeroed, StdInput and StdOutput
+// IoStatus, ExitStatus, ErrorPlace, StackFloor and StackInUse zeroed, StdInput and StdOutput
 // all zero bytes (neither bound nor open), as before StartUp.
 void ResetRunState();
 
