@@ -57,6 +57,10 @@ void FindRadiusOn() {
     StackCheck(kFindRadiusLocals, kFindRadiusEntry);
     const Real6 lo = SearchRadius<Unit>();
     AssignName(StdOutput, kOutputName);
+    // Re-aiming StdOutput writes out the trace still in its buffer. A failure there is a
+    // failed trace write and ends the run as one, before circle.out is created or
+    // truncated: the old result then survives whatever the length of the trace.
+    IoCheck(kAfterTraceLine);
     OpenOutput(StdOutput);
     IoCheck(kAfterOpenOutput);
     WriteReal<Unit>(StdOutput, LoadReal6<Unit>(lo), 0, 2);
@@ -64,6 +68,7 @@ void FindRadiusOn() {
     IoCheck(kAfterWriteRadius);
     CloseFile(StdOutput);
     IoCheck(kAfterCloseOutput);
+    ReleaseStack(kFindRadiusLocals);
 }
 
 }  // namespace circle

@@ -20,6 +20,7 @@ void ReadInput() {
     IoCheck(kAfterReadN);
     CloseFile(StdInput);
     IoCheck(kAfterCloseInput);
+    ReleaseStack(kReadInputLocals);
 }
 
 }  // namespace circle

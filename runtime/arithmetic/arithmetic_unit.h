@@ -43,6 +43,9 @@ concept ArithmeticUnit = requires(typename Unit::Value a, typename Unit::Value b
     { Unit::ToInt64(a) } -> std::same_as<std::int64_t>;                 // of an integral value below 2^63
     { Unit::Flags(a) } -> std::same_as<std::uint8_t>;                   // the sticky flags once a is computed
     Unit::ClearFlags();
+    // The same, and what is computed from a and b after it is computed again: the clear
+    // is a barrier that no value computed before it crosses.
+    Unit::ClearFlags(a, b);
 };
 
 // A unit whose values keep the fields apart says so with kFieldsApart and has

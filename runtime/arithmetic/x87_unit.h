@@ -133,6 +133,13 @@ struct X87Unit {
         extraFlags = 0;
         __asm__ volatile("fnclex");
     }
+    // Clears the flags and hands a and b on as outputs of the clear, so that the compiler
+    // cannot reuse a result it computed from them before: an expression of them computed
+    // again after the clear runs again on the unit and raises its flags again.
+    static void ClearFlags(Value& a, Value& b) {
+        extraFlags = 0;
+        __asm__ volatile("fnclex" : "+m"(a), "+m"(b));
+    }
 };
 
 static_assert(ArithmeticUnit<X87Unit>);

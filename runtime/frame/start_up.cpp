@@ -2,7 +2,6 @@
 
 #include "runtime/frame/break_request.h"
 #include "runtime/frame/checks.h"
-#include "runtime/frame/stack_top.h"
 #include "runtime/frame/termination.h"
 #include "runtime/platform/platform.h"
 #include "runtime/text_file/text_file.h"
@@ -22,6 +21,7 @@ void ResetRunState() {
     ExitStatus = 0;
     ErrorPlace = kNoPlace;
     StackFloor = 0;
+    StackInUse = 0;
     IoStatus = 0;
     StdInput = TextFile{};
     StdOutput = TextFile{};
@@ -29,7 +29,6 @@ void ResetRunState() {
 
 void StartUp() {
     ResetRunState();
-    RecordStackTop(__builtin_frame_address(0));
     platform->takeOverEvents(kRunHandlers);
     AssignName(StdInput, "");
     OpenInput(StdInput);

@@ -37,7 +37,9 @@ struct PlatformServices {
     RequestCode (*isCharacterDevice)(Handle handle, bool* answer);
     // Reads up to count bytes; *done is 0 at end of file.
     RequestCode (*read)(Handle handle, std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done);
-    // Writes count bytes; *done may come back short (a full disk).
+    // Writes count bytes; *done may come back short (a full disk). *done is kept at the
+    // count written so far after every part that went out, so that a run ended by a break
+    // inside the request leaves it saying how far the write got.
     RequestCode (*write)(Handle handle, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done);
     RequestCode (*close)(Handle handle);
     // One byte straight to the process's standard output, for the error message.

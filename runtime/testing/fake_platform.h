@@ -41,6 +41,8 @@ struct FakePlatform {
     bool standardOutputIsDevice = true;
     // Largest count a write to a named file may store; smaller counts come back short.
     std::optional<std::size_t> diskRoom;
+    // Largest part of a write one request takes; a longer write makes several requests.
+    std::optional<std::size_t> writePiece;
     std::vector<std::string> environment;
 
     // Requests made so far, numbered from 1, and their kinds.

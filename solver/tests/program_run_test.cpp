@@ -3,6 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "runtime/testing/fake_platform.h"
 #include "runtime/testing/run_state.h"
@@ -30,8 +33,9 @@ RunResult RunWith(FakePlatform& fake) {
             out == fake.files.end() ? std::nullopt : std::optional<std::string>(Text(out->second.bytes))};
 }
 
-RunResult RunWithInput(const std::string& input) {
+RunResult RunWithInput(const std::string& input, std::vector<std::string> environment = {}) {
     FakePlatform fake;
+    fake.environment = std::move(environment);
     fake.files["circle.in"].bytes.assign(input.begin(), input.end());
     return RunWith(fake);
 }
@@ -54,31 +58,36 @@ struct TableRow {
     friend void PrintTo(const TableRow& row, std::ostream* out) { *out << "n = " << row.n; }
 };
 
-class RadiusTable : public ::testing::TestWithParam<TableRow> {};
+// Each row on the x87 unit and on the software unit ("87=N"), whose stack floor is 230.
+class RadiusTable : public ::testing::TestWithParam<std::tuple<TableRow, bool>> {};
 
 TEST_P(RadiusTable, WritesTheRadiusAndOneTraceLinePerEvaluation) {
-    const TableRow row = GetParam();
-    const RunResult run = RunWithInput(std::to_string(row.n));
+    const auto [row, software] = GetParam();
+    const RunResult run =
+        RunWithInput(std::to_string(row.n), software ? std::vector<std::string>{"87=N"} : std::vector<std::string>{});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, std::string(row.result) + "\r\n");
     EXPECT_EQ(run.trace, Lines(std::to_string(row.n), row.traceLines));
     EXPECT_EQ(run.message, "");
 }
 
-std::string NameOfN(const ::testing::TestParamInfo<TableRow>& info) {
-    const int n = info.param.n;
-    return n < 0 ? "n_minus_" + std::to_string(-n) : "n_" + std::to_string(n);
+std::string NameOfN(const ::testing::TestParamInfo<std::tuple<TableRow, bool>>& info) {
+    const int n = std::get<0>(info.param).n;
+    return (n < 0 ? "n_minus_" + std::to_string(-n) : "n_" + std::to_string(n)) +
+           (std::get<1>(info.param) ? "_software" : "_x87");
 }
 
-INSTANTIATE_TEST_SUITE_P(KnownRadii, RadiusTable,
-                         ::testing::Values(TableRow{-5, "0.00", 20}, TableRow{0, "0.00", 20}, TableRow{1, "0.50", 17},
-                                           TableRow{2, "0.99", 17}, TableRow{3, "1.50", 15}, TableRow{4, "2.00", 17},
-                                           TableRow{5, "2.72", 19}, TableRow{10, "9.03", 19}, TableRow{20, "33.70", 20},
-                                           TableRow{100, "804.40", 20}, TableRow{353, "9949.46", 20},
-                                           TableRow{354, "9999.99", 20}, TableRow{9999, "9999.99", 20},
-                                           TableRow{20000, "9999.99", 0}, TableRow{32767, "9999.99", 0},
-                                           TableRow{-32768, "0.00", 20}),
-                         NameOfN);
+INSTANTIATE_TEST_SUITE_P(
+    KnownRadii, RadiusTable,
+    ::testing::Combine(::testing::Values(TableRow{-5, "0.00", 20}, TableRow{0, "0.00", 20}, TableRow{1, "0.50", 17},
+                                         TableRow{2, "0.99", 17}, TableRow{3, "1.50", 15}, TableRow{4, "2.00", 17},
+                                         TableRow{5, "2.72", 19}, TableRow{10, "9.03", 19}, TableRow{20, "33.70", 20},
+                                         TableRow{100, "804.40", 20}, TableRow{353, "9949.46", 20},
+                                         TableRow{354, "9999.99", 20}, TableRow{9999, "9999.99", 20},
+                                         TableRow{20000, "9999.99", 0}, TableRow{32767, "9999.99", 0},
+                                         TableRow{-32768, "0.00", 20}),
+                       ::testing::Bool()),
+    NameOfN);
 
 // Texts of "circle.in" that the program reads as a given n: the run is the one of n's
 // plain decimal text.

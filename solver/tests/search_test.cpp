@@ -95,6 +95,7 @@ TYPED_TEST(SearchTest, FindsTheRadiusForFiveChordsPassByPass) {
     }
     EXPECT_EQ(lo, RealOf("2.7179718017578125"));
     EXPECT_EQ(this->TraceLines(), std::vector<std::string>(19, "5\r\n"));
+    EXPECT_EQ(StackInUse, 0);  // each AngleSum gave back its frame
 }
 
 TYPED_TEST(SearchTest, NoChordForNAtMostZeroButATraceLineOnEveryCall) {
@@ -105,6 +106,7 @@ TYPED_TEST(SearchTest, NoChordForNAtMostZeroButATraceLineOnEveryCall) {
         EXPECT_EQ(AngleSum<TypeParam>(RealOf("5000")), kReal6Zero);
         const std::string line = std::to_string(count) + "\r\n";
         EXPECT_EQ(this->TraceLines(), (std::vector<std::string>{line, line}));
+        EXPECT_EQ(StackInUse, 0);  // also on the early return
     }
 }
 

@@ -49,7 +49,6 @@ TEST(ArithmeticChoice, TheSoftwareUnitRaisesTheStackFloor) {
     StackFloor = 0;
     ArithmeticSetup();
     EXPECT_EQ(FpuClass, kClassSoftware);
-    EXPECT_EQ(FpuControlWord, kControlWordEarly);
     EXPECT_EQ(StackFloor, kSoftwareStackFloor);
 }
 

@@ -62,6 +62,9 @@ struct SoftUnit {
 
     static std::uint8_t Flags(Value) { return soft::raisedFlags; }
     static void ClearFlags() { soft::raisedFlags = 0; }
+    // The flags are memory that every operation writes, so an expression computed again
+    // after a clear raises its flags again whatever the compiler keeps of its value.
+    static void ClearFlags(Value&, Value&) { ClearFlags(); }
 };
 
 static_assert(FieldsApartUnit<SoftUnit>);

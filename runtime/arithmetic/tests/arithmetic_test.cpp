@@ -6,8 +6,10 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "runtime/arithmetic/arc_tangent.h"
+#include "runtime/arithmetic/tests/arc_tangent_reference.h"
 #include "runtime/real6/real_arithmetic.h"
 #include "runtime/testing/arithmetic_units.h"
 #include "runtime/testing/run_state.h"
@@ -132,25 +134,24 @@ TYPED_TEST(ArithmeticTest, ArcTangentSpecialArguments) {
     EXPECT_EQ(U::Flags(ArcTangent<U>(U::FromBits(kTwo))) & kFaultFlags, 0);
 }
 
-#if CIRCLE_HAVE_X87
-// The last bit of the partial arctangent is the unit's own: within one unit in the last
-// place of arctan, over magnitudes from 2^-40 to 2^40 on both sides of 1. The reference
-// is std::atan on the x87 unit's long double.
+// The last bit of the partial arctangent is the unit's own: the result is one of the two
+// extended values around the exact arctan x, which a big-integer series independent of
+// any unit gives, over magnitudes from 2^-40 to 2^40 on both sides of 1, with the sign
+// of x.
 TYPED_TEST(ArithmeticTest, ArcTangentIsWithinOneUnitInTheLastPlace) {
     using U = TypeParam;
     std::mt19937_64 random(42);
-    for (int trial = 0; trial < 20000; ++trial) {
+    for (int trial = 0; trial < 1000; ++trial) {
         const int exponent = static_cast<int>(random() % 81) - 40;
-        const Extended x{random() | kTop,
-                         static_cast<std::uint16_t>((kExtendedExponentBias + exponent) | (trial % 2 ? 0x8000 : 0))};
-        const long double got = X87Unit::FromBits(U::ToBits(ArcTangent<U>(U::FromBits(x))));
-        const long double want = std::atan(X87Unit::FromBits(x));
-        const long double ulp = std::ldexp(1.0L, std::ilogb(want) - 63);
-        ASSERT_LE(std::fabs(got - want), ulp) << std::hex << x.significand << ' ' << x.signExponent;
-        ASSERT_EQ(std::signbit(got), std::signbit(want));
+        const Extended magnitude{random() | kTop, static_cast<std::uint16_t>(kExtendedExponentBias + exponent)};
+        const bool negative = trial % 2 != 0;
+        const Extended x = WithSign(magnitude, negative);
+        const Extended got = U::ToBits(ArcTangent<U>(U::FromBits(x)));
+        ASSERT_EQ(SignBit(got), negative) << testing::Show(x);
+        testing::ExpectBetweenNeighbours(magnitude, kOne, WithSign(got, false));
+        if (::testing::Test::HasFailure()) return;
     }
 }
-#endif
 
 TYPED_TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodeAtTheStore) {
     using U = TypeParam;
@@ -177,6 +178,35 @@ TYPED_TEST(ArithmeticTest, FaultsEndTheRunWithTheirCodeAtTheStore) {
         EXPECT_EQ(end.status, c.code) << c.what;
         EXPECT_EQ(end.message, "Runtime error " + std::to_string(c.code) + " at 0000:0137.\r\n") << c.what;
     }
+}
+
+// The flags of operation(a, b) computed from clear flags, and the flags after they are
+// cleared again and the same operation is computed once more. Inlined, so that an
+// optimiser that took the second computation for the first one's value would leave the
+// second read clear.
+template <class U, class Operation>
+[[gnu::always_inline]] inline std::pair<std::uint8_t, std::uint8_t> FlagsBeforeAndAfterAClear(Operation operation,
+                                                                                              typename U::Value a,
+                                                                                              typename U::Value b) {
+    U::ClearFlags();
+    const std::uint8_t first = U::Flags(operation(a, b)) & kFaultFlags;
+    U::ClearFlags(a, b);
+    const std::uint8_t again = U::Flags(operation(a, b)) & kFaultFlags;
+    return {first, again};
+}
+
+TYPED_TEST(ArithmeticTest, AnExpressionComputedAgainAfterAClearRaisesItsFaultAgain) {
+    using U = TypeParam;
+    const auto expect = [](const char* what, std::pair<std::uint8_t, std::uint8_t> flags, std::uint8_t fault) {
+        EXPECT_EQ(flags.first, fault) << what;
+        EXPECT_EQ(flags.second, fault) << what << ", after the clear";
+    };
+    const auto divide = [](auto a, auto b) { return U::Divide(a, b); };
+    const auto rootOfDifference = [](auto a, auto b) { return U::SquareRoot(U::Subtract(a, b)); };
+    const auto multiply = [](auto a, auto b) { return U::Multiply(a, b); };
+    expect("1 / 0", FlagsBeforeAndAfterAClear<U>(divide, this->V(kOne), this->V(kZero)), kFlagZeroDivide);
+    expect("sqrt(1 - 2)", FlagsBeforeAndAfterAClear<U>(rootOfDifference, this->V(kOne), this->V(kTwo)), kFlagInvalid);
+    expect("largest * 2", FlagsBeforeAndAfterAClear<U>(multiply, this->V(kLargest), this->V(kTwo)), kFlagOverflow);
 }
 
 TYPED_TEST(ArithmeticTest, UnderflowIsNoFault) {

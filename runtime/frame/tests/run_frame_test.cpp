@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/testing/run_state.h"
 #include "runtime/text_file/text_file.h"
@@ -145,31 +146,71 @@ TEST_F(RunFrameTest, IoCheckEndsWithThePendingCodeAndLeavesIt) {
     EXPECT_EQ(IoStatus, 5);
 }
 
-TEST_F(RunFrameTest, StackCheckNeedsTheLocalsAndTheReserveAndTheFloor) {
-    StartUp();
-    EXPECT_TRUE(Returns([] { StackCheck(0, kSite); }));
-    EXPECT_TRUE(Returns([] { StackCheck(28, kSite); }));
-    // A reserve beyond 16 bits fails, however the sum would wrap.
-    for (const std::uint16_t locals : {std::uint16_t{65024}, std::uint16_t{65535}, std::uint16_t{65100}}) {
+// The most locals a routine may declare: its check sees 16384 less the frames and locals
+// of the routines it runs within and its own 6-byte frame, and needs that room to exceed
+// the locals and the 512-byte reserve, and by at least the floor.
+struct StackRow {
+    std::uint16_t floor;
+    std::vector<std::uint16_t> enclosingLocals;  // the active routines it runs within
+    Place place;
+    std::uint16_t mostLocals;
+};
+
+const StackRow kStackRows[] = {
+    {0, {}, {0x0000, 0x03DF}, 16384 - 6 - 512 - 1},
+    {230, {}, {0x0000, 0x03DF}, 16384 - 6 - 512 - 230},
+    {0, {0}, {0x0000, 0x001C}, 16384 - 6 - 6 - 512 - 1},
+    {230, {0}, {0x0000, 0x024D}, 16384 - 6 - 6 - 512 - 230},
+    {0, {0, 24}, {0x0000, 0x008B}, 16384 - 6 - 30 - 6 - 512 - 1},
+    {230, {0, 24}, {0x0000, 0x008B}, 16384 - 6 - 30 - 6 - 512 - 230},
+    {230, {0, 15000}, {0x0000, 0x008B}, 16384 - 6 - 15006 - 6 - 512 - 230},
+};
+
+TEST_F(RunFrameTest, StackCheckPassesAtTheFloorAndFailsOneByteShort) {
+    for (const StackRow& row : kStackRows) {
         fake.directBytes.clear();
-        EXPECT_FALSE(Returns([&] { StackCheck(locals, kSite); })) << locals;
-        EXPECT_EQ(Text(fake.directBytes), "Runtime error 202 at 0000:008B.\r\n");
+        StartUp();
+        StackFloor = row.floor;
+        for (const std::uint16_t locals : row.enclosingLocals) StackCheck(locals, kSite);
+        const std::uint16_t held = StackInUse;
+        std::uint16_t heldInside = 0;
+        EXPECT_TRUE(Returns([&] {
+            StackCheck(row.mostLocals, row.place);
+            heldInside = StackInUse;
+            ReleaseStack(row.mostLocals);
+        })) << row.mostLocals;
+        EXPECT_EQ(heldInside, held + 6 + row.mostLocals);
+        EXPECT_EQ(StackInUse, held);
+        const RunEnd end = End([&] { StackCheck(static_cast<std::uint16_t>(row.mostLocals + 1), row.place); });
+        EXPECT_EQ(end.status, kCodeStackOverflow);
+        EXPECT_EQ(end.message, Message(kCodeStackOverflow, row.place));
     }
-    // The most locals that pass: below 16384 - 512. Without a floor the room must exceed
-    // the reserve; with the floor of 230 it must exceed it by 230 or more.
-    auto most = [&] {
-        std::uint16_t passing = 0;
-        for (std::uint32_t step = 1U << 14; step != 0; step >>= 1) {
-            const auto trial = static_cast<std::uint16_t>(passing + step);
-            if (Returns([&] { StackCheck(trial, kSite); })) passing = trial;
-        }
-        return passing;
-    };
-    const std::uint16_t withoutFloor = most();
-    EXPECT_LT(withoutFloor, kStackSize - kStackReserve);
-    EXPECT_GT(withoutFloor, kStackSize - kStackReserve - 4096);
-    StackFloor = 230;
-    EXPECT_EQ(most(), withoutFloor - 229);
+}
+
+TEST_F(RunFrameTest, AReserveBeyond16BitsFailsHoweverTheSumWouldWrap) {
+    for (const std::uint16_t locals : {std::uint16_t{65024}, std::uint16_t{65100}, std::uint16_t{65535}}) {
+        fake.directBytes.clear();
+        StartUp();
+        EXPECT_EQ(End([&] { StackCheck(locals, kSite); }).message, "Runtime error 202 at 0000:008B.\r\n") << locals;
+    }
+}
+
+// Routines that return give back their frames and locals, so the same calls at the edge
+// of the room pass again and again: within the main body, a routine leaves the one it
+// calls just the room that that one needs.
+TEST_F(RunFrameTest, ReturningRoutinesGiveBackTheirHold) {
+    StartUp();
+    StackCheck(0, kSite);  // the main body, which never returns
+    constexpr std::uint16_t kOuterLocals = 16384 - 6 - 6 - 6 - 512 - 1;
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_TRUE(Returns([] {
+            StackCheck(kOuterLocals, kSite);
+            StackCheck(0, kSite);
+            ReleaseStack(0);
+            ReleaseStack(kOuterLocals);
+        })) << call;
+    }
+    EXPECT_EQ(StackInUse, 6);
 }
 
 TEST_F(RunFrameTest, TheFinalClosesWriteOutPendingOutputEvenWithACodePending) {

@@ -111,7 +111,9 @@ TYPED_TEST(FormatRealTest, WriteRealTable) {
     EXPECT_EQ(IoStatus, 0);
 }
 
-TYPED_TEST(FormatRealTest, TheNearestExtendedTo9995LiesBelowIt) {
+// The premise of the "~9.995" row: its value lies below 9.995, so "10.00" comes from
+// rounding the value's 18 digits, not from an exact tie.
+TEST(FormatRealData, TheNearestExtendedTo9995LiesBelowIt) {
     const testing::ExactValue v = testing::ExactOf(NearestExtended("9.995"));
     BigUnsigned scaled = v.numerator;
     scaled.MultiplySmall(1000);
@@ -120,8 +122,9 @@ TYPED_TEST(FormatRealTest, TheNearestExtendedTo9995LiesBelowIt) {
     EXPECT_TRUE(scaled < limit);  // and yet its text is "10.00": rounding works on 18 digits
 }
 
-TYPED_TEST(FormatRealTest, RaisesNoFaultAtTheEndsOfTheRange) {
-    using U = TypeParam;
+// A scaling that overflowed or underflowed on the way would give other digits: FormatReal
+// clears the flags once it has its digits, so the text is where such a fault shows.
+TYPED_TEST(FormatRealTest, WritesTheEndsOfTheRange) {
     const Extended largest{0xFFFFFFFFFFFFFFFFULL, 0x7FFE};
     const Extended smallest{kTop, 0x0001};
     const std::string large = this->Formatted(largest, 2);
@@ -131,7 +134,6 @@ TYPED_TEST(FormatRealTest, RaisesNoFaultAtTheEndsOfTheRange) {
     const std::string small = this->Formatted(smallest, -5);
     EXPECT_EQ(small.substr(small.size() - 6), "E-4932");
     EXPECT_EQ(this->Formatted(Extended{1, 0}, 2), "0.00");  // a denormal counts as zero
-    EXPECT_EQ(U::Flags(U::FromInt32(1)) & kFaultFlags, 0);
 }
 
 // Every value the search writes is m * 625/65536 (0 <= m < 2^20); its two-decimal text

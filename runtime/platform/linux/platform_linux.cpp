@@ -30,15 +30,35 @@ SavedAction saved[] = {{SIGINT, {}}, {SIGFPE, {}}, {SIGXFSZ, {}}};
 // The run's handlers; none until the events are taken over.
 EventHandlers handlers{};
 
+bool StartedIgnored(int signal) {
+    for (const SavedAction& entry : saved)
+        if (entry.signal == signal) return entry.action.sa_handler == SIG_IGN;
+    return false;
+}
+
 void OnBreak(int) { handlers.recordBreak(); }
 
 void CheckBreakRequest() {
     if (handlers.checkBreak != nullptr) handlers.checkBreak();
 }
 
-// An integer division fault ends the run at the faulting instruction, its address made
-// relative to the program image.
-void OnDivideFault(int, siginfo_t* info, void*) {
+bool RaisedByDivision(const siginfo_t* info) { return info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF; }
+
+// A SIGFPE that the processor raised for an integer division is a fault of the run's
+// own flow, raised synchronously, and ends the run at the faulting instruction, its
+// address made relative to the program image. One sent by another process is no fault
+// of the run: it meets what it would have met without the run, ignored when the run was
+// started with it ignored, else the default action.
+void OnDivideFault(int signal, siginfo_t* info, void*) {
+    if (!RaisedByDivision(info)) {
+        if (StartedIgnored(signal)) return;
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(signal, &fallback, nullptr);
+        raise(signal);  // not blocked in this handler (SA_NODEFER): taken at once
+        return;
+    }
     const auto address =
         reinterpret_cast<unsigned long>(info->si_addr) - reinterpret_cast<unsigned long>(&__executable_start);
     handlers.divideFault(static_cast<std::uint16_t>(address / kParagraph),
@@ -53,10 +73,17 @@ void Install(int signal, void (*handler)(int)) {
     sigaction(signal, &action, nullptr);
 }
 
+// Saves the three dispositions, then takes the signals over:
+// - SIGINT, the break request, unless the run was started with it ignored (a background
+//   job, a nohup start): a parent that chose to shield the run from Ctrl-C is obeyed.
+// - SIGFPE always: a division fault raised by the processor cannot be ignored (the
+//   kernel would end the process by it), so the handler is the only way it ends the run
+//   with its code; a SIGFPE sent from outside still meets the disposition saved here.
+// - SIGXFSZ is ignored either way, so that a file-size limit acts as a full disk.
 void TakeOverEvents(const EventHandlers& run) {
     handlers = run;
     for (SavedAction& entry : saved) sigaction(entry.signal, nullptr, &entry.action);
-    Install(SIGINT, OnBreak);
+    if (!StartedIgnored(SIGINT)) Install(SIGINT, OnBreak);
     struct sigaction divide {};
     divide.sa_sigaction = OnDivideFault;
     sigemptyset(&divide.sa_mask);
@@ -135,10 +162,12 @@ void AwaitWritable(Handle handle) {
 }
 
 // Writes until every byte is written. A write that stops early on a full disk or a
-// file-size limit reports the count written so far.
+// file-size limit reports the count written so far. *done follows every part, as the
+// break check before the next part may end the run.
 RequestCode Write(Handle handle, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done) {
-    std::uint16_t written = 0;
-    while (written < count) {
+    *done = 0;
+    while (*done < count) {
+        const std::uint16_t written = *done;
         const long put = Retrying([&] { return static_cast<long>(::write(handle, bytes + written, count - written)); });
         if (put < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -148,9 +177,8 @@ RequestCode Write(Handle handle, const std::uint8_t* bytes, std::uint16_t count,
             if (IsFullDisk(errno) && !IsCharacter(handle)) break;
             return CodeForErrno(errno, Request::Write);
         }
-        written = static_cast<std::uint16_t>(written + put);
+        *done = static_cast<std::uint16_t>(written + put);
     }
-    *done = written;
     return 0;
 }
 

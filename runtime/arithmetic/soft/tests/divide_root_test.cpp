@@ -219,8 +219,7 @@ TEST(SquareRootEstimate, IsTheRoundedRootOfRandomRadicands) {
     for (int i = 0; i < kRandomCases; ++i) {
         const std::uint64_t significand = random() | kTopBit;
         const int odd = i % 2;
-        const Extended exact = SoftUnit::SquareRoot(Extended{significand, static_cast<std::uint16_t>(kOne + odd)});
-        if (soft::RoundedRootEstimate(significand, odd).root != exact.significand) ++wrong;
+        if (soft::RoundedRootEstimate(significand, odd).root != ReferenceRoot({significand, odd}).root) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
 }
