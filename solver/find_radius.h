@@ -1,11 +1,11 @@
 // The bisection for the radius on which the chords turn through 6.28 radians.
 #pragma once
 
-#include "runtime/format_real.h"
-#include "runtime/number_text.h"
-#include "runtime/real_arithmetic.h"
-#include "runtime/run_frame.h"
-#include "runtime/text_file.h"
+#include "runtime/frame/checks.h"
+#include "runtime/number_text/format_real.h"
+#include "runtime/real6/real_arithmetic.h"
+#include "runtime/text_file/text_file.h"
+#include "runtime/text_file/text_output.h"
 #include "solver/angle_sum.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "runtime/break_request.h"
-
 namespace circle::testing {
 namespace {
 
@@ -18,8 +16,8 @@ std::optional<RequestCode> Begin(RequestKind kind) {
     fake.requests.push_back(kind);
     const std::size_t number = fake.requests.size();
     if (number == fake.breakAt) {
-        RecordBreakRequest();
-        CheckBreakRequest();
+        fake.handlers.recordBreak();
+        fake.handlers.checkBreak();
     }
     if (number == fake.failAt) return fake.failCode;
     return std::nullopt;
@@ -125,7 +123,10 @@ RequestCode Close(Handle handle) {
 }
 
 void WriteDirect(std::uint8_t byte) { CurrentFake().directBytes.push_back(byte); }
-void TakeOverEvents() { CurrentFake().eventsTakenOver = true; }
+void TakeOverEvents(const EventHandlers& handlers) {
+    CurrentFake().eventsTakenOver = true;
+    CurrentFake().handlers = handlers;
+}
 void RestoreEvents() { CurrentFake().eventsTakenOver = false; }
 
 const char* const* Environment() {

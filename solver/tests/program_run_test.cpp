@@ -25,7 +25,7 @@ struct RunResult {
 };
 
 RunResult RunWith(FakePlatform& fake) {
-    testing::ResetRunState();
+    ResetRunState();
     fake.Install();
     const std::uint8_t status = fake.Run([] { RunProgram(); });
     const auto out = fake.files.find("circle.out");

@@ -28,7 +28,7 @@ template <class Unit>
 class SearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         Unit::ClearFlags();
         fake.Install();
         StartUp();  // StdOutput on standard output, a character device
@@ -113,7 +113,7 @@ TYPED_TEST(SearchTest, NoChordForNAtMostZeroButATraceLineOnEveryCall) {
 // One chord of length 1 on the unit circle: cosine 0.5, angle pi/3, stored as a Real6.
 TYPED_TEST(SearchTest, OneChordOnTheUnitCircleTurnsThroughAThirdOfPi) {
     n = 1;
-    const testing::ExactValue pi = testing::ExactOf(kExtendedPi);
+    const testing::ExactValue pi = testing::ExactOf(kPi);
     testing::BigUnsigned threeTimes = pi.denominator;
     threeTimes.MultiplySmall(3);
     EXPECT_EQ(AngleSum<TypeParam>(RealOf("1")), RealOf(testing::NearestExtended(pi.numerator, threeTimes)));
@@ -162,7 +162,7 @@ TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
     for (const FailingSum& row : kFailingSums) {
         SCOPED_TRACE(row.name);
         // Each row is a run of its own: the one before ended in a run-time error.
-        testing::ResetRunState();
+        ResetRunState();
         StartUp();
         this->fake.directBytes.clear();
         U::ClearFlags();
@@ -170,7 +170,7 @@ TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
         const Real6 x = RealOf(row.radius);
         if (row.zeroDividePending) {
             const auto quotient = U::Divide(U::FromSingle(kSingleOne), U::FromBits(testing::Opaque({0, 0})));
-            ASSERT_EQ(FaultCode(U::Flags(quotient)), kCodeZeroDivide);
+            ASSERT_EQ(FaultCode(U::Flags(quotient)), kCodeDivisionByZero);
         }
         const testing::RunEnd end = testing::EndOf(this->fake, [&] { AngleSum<U>(x); });
         EXPECT_EQ(end.status, row.status);

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "runtime/soft_unit.h"
+#include "runtime/arithmetic/soft/soft_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
 #include "runtime/testing/run_state.h"
-#include "runtime/x87_unit.h"
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
 
@@ -63,7 +63,7 @@ struct SearchOutcome {
 class WholeRange : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         SearchUnit::ClearFlags();
         fake.Install();
         StartUp();  // trace lines go to standard output, a character device
