@@ -3,6 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "runtime/testing/fake_platform.h"
 #include "runtime/testing/known_runs.h"
@@ -23,7 +26,7 @@ struct RunResult {
 };
 
 RunResult RunWith(FakePlatform& fake) {
-    testing::ResetRunState();
+    ResetRunState();
     fake.Install();
     const std::uint8_t status = fake.Run([] { RunProgram(); });
     const auto out = fake.files.find("circle.out");
@@ -31,8 +34,9 @@ RunResult RunWith(FakePlatform& fake) {
             out == fake.files.end() ? std::nullopt : std::optional<std::string>(Text(out->second.bytes))};
 }
 
-RunResult RunWithInput(const std::string& input) {
+RunResult RunWithInput(const std::string& input, std::vector<std::string> environment = {}) {
     FakePlatform fake;
+    fake.environment = std::move(environment);
     fake.files["circle.in"].bytes.assign(input.begin(), input.end());
     return RunWith(fake);
 }
@@ -43,20 +47,24 @@ std::string Lines(const std::string& line, int count) {
     return lines;
 }
 
-class RadiusTable : public ::testing::TestWithParam<testing::KnownRadius> {};
+// Each row on the x87 unit and on the software unit ("87=N"), whose stack floor is 230.
+class RadiusTable : public ::testing::TestWithParam<std::tuple<testing::KnownRadius, bool>> {};
 
 TEST_P(RadiusTable, WritesTheRadiusAndOneTraceLinePerEvaluation) {
-    const testing::KnownRadius& row = GetParam();
-    const RunResult run = RunWithInput(std::to_string(row.n));
+    const auto [row, software] = GetParam();
+    const RunResult run =
+        RunWithInput(std::to_string(row.n), software ? std::vector<std::string>{"87=N"} : std::vector<std::string>{});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, testing::CircleOutOf(row));
     EXPECT_EQ(run.trace, testing::TraceOf(row));
     EXPECT_EQ(run.message, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(KnownRadii, RadiusTable, ::testing::ValuesIn(testing::kKnownRadii),
-                         [](const ::testing::TestParamInfo<testing::KnownRadius>& row) {
-                             return testing::NameOf(row.param);
+INSTANTIATE_TEST_SUITE_P(KnownRadii, RadiusTable,
+                         ::testing::Combine(::testing::ValuesIn(testing::kKnownRadii), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<testing::KnownRadius, bool>>& row) {
+                             return testing::NameOf(std::get<0>(row.param)) +
+                                    (std::get<1>(row.param) ? "_software" : "_x87");
                          });
 
 // The first token of "circle.in": a text read as n runs as n's plain decimal text does;

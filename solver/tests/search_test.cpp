@@ -29,7 +29,7 @@ template <class Unit>
 class SearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         Unit::ClearFlags();
         fake.Install();
         StartUp();  // StdOutput on standard output, a character device
@@ -68,6 +68,7 @@ TYPED_TEST(SearchTest, FindsTheRadiusForFiveChordsPassByPass) {
     EXPECT_EQ(lo, RealOf(testing::kRadiusOfFive));
     EXPECT_EQ(this->TraceLines(),
               std::vector<std::string>(static_cast<std::size_t>(testing::KnownRadiusOf(5).traceLines), "5\r\n"));
+    EXPECT_EQ(StackInUse, 0);  // each AngleSum gave back its frame
 }
 
 TYPED_TEST(SearchTest, NoChordForNAtMostZeroButATraceLineOnEveryCall) {
@@ -78,13 +79,14 @@ TYPED_TEST(SearchTest, NoChordForNAtMostZeroButATraceLineOnEveryCall) {
         EXPECT_EQ(AngleSum<TypeParam>(RealOf("5000")), kReal6Zero);
         const std::string line = std::to_string(count) + "\r\n";
         EXPECT_EQ(this->TraceLines(), (std::vector<std::string>{line, line}));
+        EXPECT_EQ(StackInUse, 0);  // also on the early return
     }
 }
 
 // One chord of length 1 on the unit circle: cosine 0.5, angle pi/3, stored as a Real6.
 TYPED_TEST(SearchTest, OneChordOnTheUnitCircleTurnsThroughAThirdOfPi) {
     n = 1;
-    const testing::ExactValue pi = testing::ExactOf(kExtendedPi);
+    const testing::ExactValue pi = testing::ExactOf(kPi);
     testing::BigUnsigned threeTimes = pi.denominator;
     threeTimes.MultiplySmall(3);
     EXPECT_EQ(AngleSum<TypeParam>(RealOf("1")), RealOf(testing::NearestExtended(pi.numerator, threeTimes)));
@@ -133,7 +135,7 @@ TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
     for (const FailingSum& row : kFailingSums) {
         SCOPED_TRACE(row.name);
         // Each row is a run of its own: the one before ended in a run-time error.
-        testing::ResetRunState();
+        ResetRunState();
         StartUp();
         this->fake.directBytes.clear();
         U::ClearFlags();
@@ -141,7 +143,7 @@ TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
         const Real6 x = RealOf(row.radius);
         if (row.zeroDividePending) {
             const auto quotient = U::Divide(U::FromSingle(kSingleOne), U::FromBits(testing::Opaque({0, 0})));
-            ASSERT_EQ(FaultCode(U::Flags(quotient)), kCodeZeroDivide);
+            ASSERT_EQ(FaultCode(U::Flags(quotient)), kCodeDivisionByZero);
         }
         const testing::RunEnd end = testing::EndOf(this->fake, [&] { AngleSum<U>(x); });
         EXPECT_EQ(end.status, row.status);

@@ -1,7 +1,9 @@
 // Every way a run of the real executable can end, each in a fresh directory: the exit
 // status, every byte on standard output and what became of circle.out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -117,6 +119,30 @@ void BreakWhileIn(pid_t pid, long syscallNumber) {
     ::kill(pid, SIGINT);
 }
 
+// Sends the signal once circle waits in the open of the FIFO circle.in, then gives it
+// n, for a run that the signal must not end.
+void SignalWhileOpeningThenFeed(pid_t pid, const fs::path& dir, int signal) {
+    ASSERT_TRUE(WaitUntilBlockedIn(pid, CIRCLE_EXECUTABLE, SYS_openat)) << "circle never blocked";
+    ::kill(pid, signal);
+    const int writer = OpenFifoWriter(dir / "circle.in", std::chrono::seconds{5});
+    ASSERT_GE(writer, 0) << "the signal ended the run";
+    EXPECT_EQ(::write(writer, "5", 1), 1);
+    ::close(writer);
+}
+
+bool IgnoreInChild(int signal) { return ::signal(signal, SIG_IGN) != SIG_ERR; }
+
+void FifoAndPrevious(const fs::path& d) {
+    Fifo(d / "circle.in");
+    Previous(d);
+}
+
+// Descriptor 1 open for reading only: every write to it fails with EBADF.
+bool ReadOnlyStdout() {
+    const int fd = ::open("stdout-source", O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    return fd >= 0 && ::dup2(fd, 1) == 1;
+}
+
 #ifdef SYS_poll
 constexpr long kPollCall = SYS_poll;
 #else
@@ -202,6 +228,20 @@ const ExitCase kCases[] = {
             BindSocket(d / "circle.out");
         })
         .Leaves(OutState::Socket),
+    // The 57 bytes of trace, all in the buffer, are written out when StdOutput is re-aimed
+    // at circle.out. That write failing is a failed trace write: the run ends at once, at
+    // the trace line's check, and the old circle.out keeps its bytes.
+    Ends("TraceWriteOutRefusedByAReadOnlyDescriptor", 6, "")
+        .InChild(ReadOnlyStdout)
+        .Handed(kTraceOf5 + Message("006 at 0000:00B9")),
+    Ends("TraceWriteOutMeetsTheFileSizeLimit", 101, kTraceOf5.substr(0, 40))
+        .To(Stdout::RegularFile)
+        .Limit(RLIMIT_FSIZE, 40)
+        .Handed(kTraceOf5 + kTraceOf5.substr(40) + Message("101 at 0000:00B9")),
+    Ends("TraceWriteOutToAPipeWithoutAReaderWithSigpipeIgnored", 162, "")
+        .To(Stdout::BrokenPipe)
+        .InChild([] { return IgnoreInChild(SIGPIPE); })
+        .Handed(kTraceOf5 + Message("162 at 0000:00B9")),
     // The first trace line cannot reach the device, nor can the message.
     Ends("StandardOutputOnAFullDevice", 160, "").To(Stdout::DeviceFull).Handed("5\r\n" + Message("160 at 0000:00B9")),
     Ends("StandardOutputOnAHungUpTerminal", 160, "")
@@ -244,11 +284,23 @@ const ExitCase kCases[] = {
             BreakWhileIn(pid, SYS_read);
             ::close(writer);
         }),
-    // The break comes while the write-out of the trace waits for room: the bytes of that
-    // write are lost, and the run ends before circle.out is created.
-    Ends("BreakWhileWaitingToWriteTheTrace", 255, "").To(Stdout::FullPipe).WhileRunning([](pid_t pid, const fs::path&) {
-        BreakWhileIn(pid, kPollCall);
-    }),
+    // The break comes while the write-out of the trace waits for room: the run ends before
+    // circle.out is created, and its final closes still write out the whole trace.
+    Ends("BreakWhileWaitingToWriteTheTrace", 255, kTraceOf5)
+        .To(Stdout::FullPipe)
+        .WhileRunning([](pid_t pid, const fs::path&) { BreakWhileIn(pid, kPollCall); }),
+    // A run started with SIGINT ignored leaves it ignored: the signal does not end it.
+    Ends("SigintIgnoredAtStartStaysIgnored", 0, kTraceOf5)
+        .Given(FifoAndPrevious)
+        .InChild([] { return IgnoreInChild(SIGINT); })
+        .WhileRunning([](pid_t pid, const fs::path& d) { SignalWhileOpeningThenFeed(pid, d, SIGINT); })
+        .Leaves(OutState::Bytes, kResultOf5),
+    // Nor does a SIGFPE sent from outside to a run started with SIGFPE ignored.
+    Ends("SentSigfpeIgnoredAtStartStaysIgnored", 0, kTraceOf5)
+        .Given(FifoAndPrevious)
+        .InChild([] { return IgnoreInChild(SIGFPE); })
+        .WhileRunning([](pid_t pid, const fs::path& d) { SignalWhileOpeningThenFeed(pid, d, SIGFPE); })
+        .Leaves(OutState::Bytes, kResultOf5),
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
@@ -333,6 +385,63 @@ TEST(ExitBySignal, StandardOutputWithoutAReader) {
     EXPECT_EQ(outcome.signal, SIGPIPE);
     EXPECT_EQ(outcome.stderrBytes, "");
     EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
+}
+
+// A SIGFPE sent by another process is no division fault: it keeps its default action,
+// which ends the process by the signal, with no message and circle.out untouched.
+TEST(ExitBySignal, SigfpeSentFromOutside) {
+    ScratchDirectory dir;
+    FifoAndPrevious(dir.path());
+    ChildOptions options = Circle(dir);
+    options.limits = {{RLIMIT_CORE, 0}};
+    options.whileRunning = [](pid_t pid) {
+        ASSERT_TRUE(WaitUntilBlockedIn(pid, CIRCLE_EXECUTABLE, SYS_openat)) << "circle never blocked";
+        ::kill(pid, SIGFPE);
+    };
+    const ChildOutcome outcome = RunChild(options);
+    EXPECT_FALSE(outcome.exited);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.signal, SIGFPE);
+    EXPECT_EQ(outcome.stdoutBytes, "");
+    EXPECT_EQ(outcome.stderrBytes, "");
+    EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
+}
+
+// A break during the search of n = 9999 (20 evaluations, about 30 ms): circle.in is a
+// FIFO, and SIGINT is sent as soon as circle has closed it. With standard output a pipe
+// the search makes no request; the break is acted on at the write-out of the trace, and
+// the final closes write out all 20 lines made before it. A run whose break came too
+// late to stop it is run again.
+TEST(BreakDuringTheSearch, KeepsEveryTraceLineMadeBeforeIt) {
+    constexpr int kAttempts = 20;
+    const std::string trace = Trace("9999", 20);
+    int broken = 0;
+    for (int attempt = 0; attempt < kAttempts && broken == 0; ++attempt) {
+        ScratchDirectory dir;
+        FifoAndPrevious(dir.path());
+        ChildOptions options = Circle(dir);
+        options.whileRunning = [&dir](pid_t pid) {
+            const int writer = OpenFifoWriter(dir.path() / "circle.in");
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::write(writer, "9999 ", 5), 5);  // the blank ends the token: no further read
+            pollfd closed{writer, 0, 0};                // a FIFO's writer sees POLLERR once the reader has gone
+            ASSERT_EQ(::poll(&closed, 1, 30000), 1);
+            ::kill(pid, SIGINT);
+            ::close(writer);
+        };
+        const ChildOutcome outcome = RunChild(options);
+        ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal;
+        EXPECT_EQ(outcome.stdoutBytes, trace);
+        EXPECT_EQ(outcome.stderrBytes, "");
+        if (outcome.status == 0) {
+            EXPECT_EQ(ReadFile(dir / "circle.out"), "9999.99\r\n");
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
+        ++broken;
+    }
+    EXPECT_EQ(broken, 1) << "no break landed in " << kAttempts << " runs";
 }
 
 }  // namespace
