@@ -5,11 +5,11 @@
 
 #include <cfloat>
 #include <cmath>
-#include <map>
 #include <string>
 
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/arithmetic/x87_unit.h"
+#include "runtime/testing/known_runs.h"
 #include "runtime/testing/run_state.h"
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
@@ -39,18 +39,6 @@ long double ExactLongDouble(Real6 r) {
 }
 
 constexpr int kFirstAtTheTop = 354;
-
-struct KnownRow {
-    const char* text;
-    int evaluations;
-};
-
-const std::map<int, KnownRow> kKnownRows = {
-    {-5, {"0.00", 20}},      {0, {"0.00", 20}},       {1, {"0.50", 17}},       {2, {"0.99", 17}},
-    {3, {"1.50", 15}},       {4, {"2.00", 17}},       {5, {"2.72", 19}},       {10, {"9.03", 19}},
-    {20, {"33.70", 20}},     {100, {"804.40", 20}},   {353, {"9949.46", 20}},  {354, {"9999.99", 20}},
-    {9999, {"9999.99", 20}}, {20000, {"9999.99", 0}}, {32767, {"9999.99", 0}}, {-32768, {"0.00", 20}},
-};
 
 struct SearchOutcome {
     long double radius;
@@ -112,9 +100,10 @@ TEST_P(WholeRange, EverySearchHoldsTheSearchsProperties) {
                                                                            : outcome.diametersAboveN;
         ASSERT_EQ(outcome.evaluations, expectedEvaluations) << "n = " << value;
         ASSERT_TRUE(value < kFirstAtTheTop || outcome.text == "9999.99") << "n = " << value << ": " << outcome.text;
-        if (const auto known = kKnownRows.find(value); known != kKnownRows.end()) {
-            EXPECT_EQ(outcome.text, known->second.text) << "n = " << value;
-            EXPECT_EQ(outcome.evaluations, known->second.evaluations) << "n = " << value;
+        for (const testing::KnownRadius& known : testing::kKnownRadii) {
+            if (known.n != value) continue;
+            EXPECT_EQ(outcome.text, known.radius) << "n = " << value;
+            EXPECT_EQ(outcome.evaluations, known.traceLines) << "n = " << value;
         }
         if (::testing::Test::HasFailure()) return;
         previous = outcome.radius;
