@@ -8,7 +8,7 @@ build=build/example
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 printf 'Building circle (release, without tests) in %s ... ' "$build"
-if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCIRCLE_BUILD_TESTS=OFF &&
+if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
   cmake --build "$build" --target circle; } >"$log" 2>&1; then
   echo "failed:"
   cat "$log"

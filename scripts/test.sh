@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test, stage by stage: the suite with GCC and with Clang, the
-# format check, the suite under the sanitizers, valgrind on the executable, and the
+# Builds and runs every test, stage by stage: the suite with GCC, with Clang and at -O0,
+# the format check, the suite under the sanitizers, valgrind on the executable, and the
 # aarch64 cross build with its tests under qemu-user. Installs what is missing first.
 #
 # Each stage prints a banner and a closing line with its counts; its output goes to a log
@@ -8,7 +8,8 @@
 # every stage: "N passed, N failed". The exit status is non-zero when anything failed.
 #
 # A stage is one line of the list at the end: `stage NAME COMMAND...`. A command that runs
-# ctest through scripts/test-preset.sh is counted test by test; one that prints
+# ctest through scripts/test-preset.sh is counted test by test (the stage is named after
+# the preset, whose JUnit results in build/test-logs give the reasons of skipped tests); one that prints
 # "N passed, N failed" (as scripts/test-valgrind.sh does) by that line; any other command
 # counts as one test, passed when it exits with 0.
 set -uo pipefail
@@ -33,7 +34,7 @@ stage() {
   rm -f "$log" "$results"
   echo "=== $name: $*"
   local start=$SECONDS status=0
-  CIRCLE_TEST_RESULTS=$results "$@" >"$log" 2>&1 || status=$?
+  "$@" >"$log" 2>&1 || status=$?
   local passed=0 failed=0 skipped=0 counts
   if counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1) && [ -n "$counts" ]; then
     read -r failed _ _ _ _ total <<<"$counts"
@@ -61,8 +62,9 @@ stage() {
 echo "=== deps: scripts/deps.sh installs what is missing"
 scripts/deps.sh >"$logs/deps.log" 2>&1 || { cat "$logs/deps.log"; echo "0 passed, 1 failed"; exit 1; }
 
-stage gcc scripts/test-preset.sh default
+stage default scripts/test-preset.sh default
 stage clang scripts/test-preset.sh clang
+stage debug scripts/test-preset.sh debug
 stage format scripts/check-format.sh
 stage asan scripts/test-preset.sh asan
 stage valgrind scripts/test-valgrind.sh

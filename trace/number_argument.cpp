@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "runtime/number_text.h"
-#include "runtime/text_file.h"
+#include "runtime/frame/run_codes.h"
+#include "runtime/number_text/integer_text.h"
+#include "runtime/text_file/text_file.h"
 #include "solver/program.h"
 
 namespace circle {

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#include "runtime/extended.h"
-#include "runtime/number_text.h"
+#include "runtime/arithmetic/extended.h"
+#include "runtime/number_text/integer_text.h"
 
 namespace circle {
 

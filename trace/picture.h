@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/real6.h"
+#include "runtime/real6/real6.h"
 #include "trace/real6_text.h"
 
 namespace circle {

@@ -1,6 +1,6 @@
 // circle-trace --svg: the search and the samples of its angle sum, on the chosen unit.
-#include "runtime/chosen_unit.h"
-#include "runtime/run_frame.h"
+#include "runtime/arithmetic/chosen_unit.h"
+#include "runtime/frame/termination.h"
 #include "solver/find_radius.h"
 #include "solver/program.h"
 #include "trace/line_counter.h"

@@ -1,4 +1,4 @@
-#include "runtime/number_text.h"
+#include "runtime/number_text/integer_text.h"
 #include "trace/arguments.h"
 #include "trace/trace.h"
 #include "trace/trace_line.h"
