@@ -1,21 +1,24 @@
 #include "runtime/break_request.h"
 
-#include <csignal>
+#include <atomic>
 
 #include "runtime/run_frame.h"
 
 namespace circle {
 namespace {
 
-volatile std::sig_atomic_t breakRequested = 0;
+// Set from a signal handler or from another thread: lock-free, so safe in both.
+std::atomic<bool> breakRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
-void RecordBreakRequest() { breakRequested = 1; }
+void RecordBreakRequest() { breakRequested = true; }
+
+bool BreakRequestPending() { return breakRequested; }
 
 void CheckBreakRequest() {
-    if (breakRequested == 0) return;
-    breakRequested = 0;
+    if (!breakRequested.exchange(false)) return;
     Terminate(kBreakStatus);
 }
 

@@ -4,6 +4,7 @@
 // can put a fault-injecting table in place of the operating system's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace circle {
@@ -48,8 +49,8 @@ struct PlatformServices {
     void (*takeOverEvents)();
     // Puts back what takeOverEvents replaced.
     void (*restoreEvents)();
-    // The environment strings, ending with a null pointer.
-    const char* const* (*environment)();
+    // The environment string at index, in the system's order; a null pointer past the last.
+    const char* (*environmentEntry)(std::size_t index);
     // Ends the process with the given status; never returns.
     void (*exit)(std::uint8_t status);
 };
@@ -57,7 +58,7 @@ struct PlatformServices {
 // The services in force; the operating system's unless a test has put others in place.
 extern const PlatformServices* platform;
 
-// The operating system's services.
-extern const PlatformServices kLinuxPlatform;
+// The operating system's services (one implementation per system, chosen by the build).
+extern const PlatformServices kSystemPlatform;
 
 }  // namespace circle

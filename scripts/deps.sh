@@ -4,9 +4,11 @@
 set -euo pipefail
 # The build and the unit tests; clang-format, groff and dpkg-dev for the format, manual
 # page and package checks; the cross compiler and qemu-user for the aarch64 run; Clang's
-# sanitizer and libFuzzer run-times and valgrind for the sanitizer and memcheck runs.
+# sanitizer and libFuzzer run-times and valgrind for the sanitizer and memcheck runs;
+# the MinGW-w64 cross compiler and Wine for the Windows build and its run.
 packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev googletest
-  clang-format-14 groff-base dpkg-dev g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev valgrind)
+  clang-format-14 groff-base dpkg-dev g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev valgrind
+  g++-mingw-w64-x86-64 wine64)
 if [ "${1:-}" = "--bench" ]; then packages+=(hyperfine); fi
 need=()
 for pkg in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite with GCC and with Clang, the format check, the
-# suite under the sanitizers, valgrind on the executable, and the aarch64 cross build
-# with its tests under qemu-user. Installs what is missing first.
+# suite under the sanitizers, valgrind on the executable, the aarch64 cross build with
+# its tests under qemu-user, and the Windows cross build with its tests under Wine.
+# Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,3 +12,4 @@ scripts/check-format.sh
 scripts/test-preset.sh asan
 scripts/test-valgrind.sh
 scripts/test-preset.sh aarch64
+scripts/test-preset.sh windows

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,10 @@ int OpenStdout(Stdout kind, const Pipe& pipe, const std::string& filePath, std::
         case Stdout::FullPipe:
             prefilled = Fill(pipe);
             return pipe.writeEnd;
+        case Stdout::BlockedPipe:
+            prefilled = Fill(pipe);
+            ::fcntl(pipe.writeEnd, F_SETFL, 0);
+            return pipe.writeEnd;
         case Stdout::BrokenPipe: {
             const Pipe broken;
             ::close(broken.readEnd);
@@ -85,8 +90,8 @@ int OpenStdout(Stdout kind, const Pipe& pipe, const std::string& filePath, std::
     return -1;
 }
 
-[[noreturn]] void ExecChild(const std::filesystem::path& directory, const RunOptions& options, int stdoutFd,
-                            int stderrFd) {
+[[noreturn]] void ExecChild(const std::filesystem::path& directory, const RunOptions& options, char* const* argv,
+                            int stdoutFd, int stderrFd) {
     const int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, 0);
     if (stdoutFd >= 0) {
@@ -104,8 +109,7 @@ int OpenStdout(Stdout kind, const Pipe& pipe, const std::string& filePath, std::
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options.inChild) options.inChild();
-    const char* exe = CircleExecutable();
-    ::execl(exe, exe, static_cast<char*>(nullptr));
+    ::execv(argv[0], argv);
     ::_exit(kExecFailed);
 }
 
@@ -154,6 +158,20 @@ void Reap(pid_t pid, Outcome& outcome, std::chrono::steady_clock::time_point dea
 
 const char* CircleExecutable() { return CIRCLE_EXECUTABLE; }
 
+std::vector<std::string> BuildWrapper() {
+    std::vector<std::string> words;
+#ifdef CIRCLE_WRAPPER
+    // A CMake list: words separated by semicolons.
+    const std::string list = CIRCLE_WRAPPER;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        if (end > start) words.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+#endif
+    return words;
+}
+
 Outcome RunCircle(const std::filesystem::path& directory, const RunOptions& options) {
     Pipe out;
     Pipe err;
@@ -161,9 +179,15 @@ Outcome RunCircle(const std::filesystem::path& directory, const RunOptions& opti
     std::size_t prefilled = 0;
     const int stdoutFd = OpenStdout(options.stdoutTo, out, stdoutFile, prefilled);
     if (options.stdoutTo != Stdout::Closed && stdoutFd < 0) Fail("standard output");
+    // The wrapper's words, then the command's, made before the fork.
+    std::vector<std::string> words = options.wrapper;
+    words.insert(words.end(), options.command.begin(), options.command.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) Fail("fork");
-    if (pid == 0) ExecChild(directory, options, stdoutFd, err.writeEnd);
+    if (pid == 0) ExecChild(directory, options, argv.data(), stdoutFd, err.writeEnd);
     if (stdoutFd != out.writeEnd && stdoutFd >= 0) ::close(stdoutFd);
     ::close(out.writeEnd);
     ::close(err.writeEnd);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/testing/scratch_directory.h"
 
@@ -24,13 +25,33 @@ enum class Stdout {
     RegularFile,     // a file beside the scratch directory, read back afterwards
     Closed,          // descriptor 1 closed
     FullPipe,        // captured, non-blocking, and full when the run starts: writes meet EAGAIN
+    BlockedPipe,     // captured and full when the run starts: a write waits until the runner reads
     BrokenPipe,      // a pipe whose reading end is closed: writes raise SIGPIPE
     DeviceFull,      // /dev/full: every write fails with ENOSPC
     HungUpTerminal,  // a terminal whose master side is closed: every write fails with EIO
 };
 
+// The trace of a run: n's line, lines times.
+inline std::string Trace(const std::string& n, int lines) {
+    std::string trace;
+    for (int i = 0; i < lines; ++i) trace += n + "\r\n";
+    return trace;
+}
+// n = 5: 19 evaluations of the angle sum, radius 2.72.
+inline const std::string kTraceOf5 = Trace("5", 19);
+inline constexpr char kResultOf5[] = "2.72\r\n";
+
+// The path of the executable under test.
+const char* CircleExecutable();
+// The command the executables under test run under (an emulator such as Wine), from the
+// build; empty when they run directly.
+std::vector<std::string> BuildWrapper();
+
 struct RunOptions {
     Stdout stdoutTo = Stdout::Pipe;
+    // The program and its arguments; the wrapper's words go before them.
+    std::vector<std::string> command = {CircleExecutable()};
+    std::vector<std::string> wrapper = BuildWrapper();
     // Runs in the child after the redirections, just before exec.
     std::function<void()> inChild;
     // Runs in the parent while the child runs, given its process id.
@@ -47,10 +68,7 @@ struct Outcome {
     std::string stderrBytes;  // what reached standard error
 };
 
-// The path of the executable under test.
-const char* CircleExecutable();
-
-// Runs circle in directory, waits for it to end (killing it after the time-out).
+// Runs the command (circle by default) in directory, waits for it to end (killing it after the time-out).
 Outcome RunCircle(const std::filesystem::path& directory, const RunOptions& options = {});
 
 // Waits until the process has exec'd circle and sleeps in the kernel inside the system

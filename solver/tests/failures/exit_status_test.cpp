@@ -29,15 +29,6 @@ constexpr char kPreviousResult[] = "previous result\r\n";
 // A child that cannot set up the condition under test ends with this status.
 constexpr int kSetupUnavailable = 125;
 
-std::string Trace(const std::string& n, int lines) {
-    std::string trace;
-    for (int i = 0; i < lines; ++i) trace += n + "\r\n";
-    return trace;
-}
-// n = 5: 19 evaluations of the angle sum, radius 2.72.
-const std::string kTraceOf5 = Trace("5", 19);
-constexpr char kResultOf5[] = "2.72\r\n";
-
 enum class OutState { Absent, Untouched, Empty, Bytes, Directory, Socket, Link };
 
 using Preparation = std::function<void(const fs::path&)>;
