@@ -1,6 +1,6 @@
 // The codes that Windows' refusals map onto, and whole runs in which the open of
 // circle.in is refused with the code of each: the same message as any refusal.
-#include "runtime/windows_error_codes.h"
+#include "runtime/platform/windows/windows_error_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(IsFullDiskError, OnlyTheTwoFullDiskValues) {
 TEST(WindowsRefusals, AtTheOpenOfCircleInEndTheRunWithTheirCodeAt003A) {
     for (const auto& [error, code] : kListed) {
         SCOPED_TRACE(error);
-        testing::ResetRunState();
+        ResetRunState();
         testing::FakePlatform fake;
         fake.files["circle.in"].bytes = {'7'};
         fake.files["circle.out"].bytes = {'o', 'l', 'd'};

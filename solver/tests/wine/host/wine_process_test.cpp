@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -18,12 +19,35 @@
 #include <thread>
 #include <vector>
 
-#include "solver/tests/failures/circle_process.h"
+#include "runtime/testing/child_process.h"
+#include "runtime/testing/known_runs.h"
+#include "runtime/testing/scratch_directory.h"
 
-namespace circle::process {
+namespace circle::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The command the Windows executables run under: Wine in the build's own prefix, a
+// CMake list (words separated by semicolons).
+std::vector<std::string> Wine() {
+    std::vector<std::string> words;
+    const std::string list = CIRCLE_WRAPPER;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        if (end > start) words.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+// circle.exe run under Wine in the directory.
+ChildOptions WindowsCircle(const ScratchDirectory& dir) {
+    return {.executable = CIRCLE_EXECUTABLE, .directory = dir.path(), .wrapper = Wine()};
+}
+
+const std::string kTraceOf5 = TraceOf(KnownRadiusOf(5));
+const std::string kResultOf5 = CircleOutOf(KnownRadiusOf(5));
 
 constexpr char kPreviousResult[] = "previous result\r\n";
 
@@ -107,13 +131,10 @@ TEST_P(WineRun, EndsAsOnLinux) {
         readOnly.emplace(dir / "circle.out");
         if (!readOnly->holds()) GTEST_SKIP() << "running as root on a file system without the immutable flag";
     }
-    RunOptions options;
+    ChildOptions options = WindowsCircle(dir);
     options.stdoutTo = c.stdoutTo;
-    const char* variable87 = c.variable87;
-    options.inChild = [variable87] {
-        if (variable87 != nullptr) ::setenv("87", variable87, 1);
-    };
-    const Outcome run = RunCircle(dir.path(), options);
+    if (c.variable87 != nullptr) options.environment = {{"87", c.variable87}};
+    const ChildOutcome run = RunChild(options);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.stdoutBytes, c.stdoutBytes);
@@ -161,7 +182,7 @@ TEST(WineBreak, WhileWaitingToWriteTheTraceEndsWith255AndNoMessage) {
     const ScratchDirectory dir;
     dir.Write("circle.in", "5");
     dir.Write("circle.out", kPreviousResult);
-    RunOptions options;
+    ChildOptions options = WindowsCircle(dir);
     options.stdoutTo = Stdout::BlockedPipe;
     options.whileRunning = [](pid_t pid) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{60};
@@ -172,7 +193,7 @@ TEST(WineBreak, WhileWaitingToWriteTheTraceEndsWith255AndNoMessage) {
         // Time for the handler's thread to record the break before the pipe is read.
         std::this_thread::sleep_for(std::chrono::milliseconds{500});
     };
-    const Outcome run = RunCircle(dir.path(), options);
+    const ChildOutcome run = RunChild(options);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.stdoutBytes, kTraceOf5);
@@ -186,14 +207,14 @@ TEST(WineTrace, PrintsTheSameBytesAsOnLinux) {
         for (const char* n : {"-32768", "-1", "0", "1", "2", "5", "17", "100", "1000", "12345", "32767"}) {
             SCOPED_TRACE(std::string("87=") + variable87 + ", n = " + n);
             const ScratchDirectory dir;
-            RunOptions options;
-            options.inChild = [variable87] { ::setenv("87", variable87, 1); };
-            options.wrapper = {};
-            options.command = {CIRCLE_LINUX_TRACE, n};
-            const Outcome onLinux = RunCircle(dir.path(), options);
-            options.wrapper = BuildWrapper();
-            options.command = {CIRCLE_TRACE_EXECUTABLE, n};
-            const Outcome onWindows = RunCircle(dir.path(), options);
+            ChildOptions options{.executable = CIRCLE_LINUX_TRACE,
+                                 .arguments = {n},
+                                 .directory = dir.path(),
+                                 .environment = {{"87", variable87}}};
+            const ChildOutcome onLinux = RunChild(options);
+            options.executable = CIRCLE_TRACE_EXECUTABLE;
+            options.wrapper = Wine();
+            const ChildOutcome onWindows = RunChild(options);
             EXPECT_TRUE(onLinux.exited);
             EXPECT_EQ(onLinux.status, 0);
             EXPECT_FALSE(onLinux.stdoutBytes.empty());
@@ -206,4 +227,4 @@ TEST(WineTrace, PrintsTheSameBytesAsOnLinux) {
 }
 
 }  // namespace
-}  // namespace circle::process
+}  // namespace circle::testing

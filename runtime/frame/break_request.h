@@ -1,0 +1,13 @@
+// The break request (Ctrl-C): recorded by the platform's handler, acted on in the
+// program's ordinary flow before every platform request.
+#pragma once
+
+namespace circle {
+
+// Safe in a signal handler and on a thread of its own: only records that a break was
+// requested.
+void RecordBreakRequest();
+// When a break was requested: forget the record and end the run with status 255.
+void CheckBreakRequest();
+
+}  // namespace circle
