@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing;
-# with --bench also what scripts/bench.sh needs.
+# Installs the Debian packages that are missing (as root):
+#   scripts/deps.sh           what the build and every test need
+#   scripts/deps.sh --build   only what building and running circle needs
+#   scripts/deps.sh --bench   everything, and what scripts/bench.sh needs
 set -euo pipefail
-# The build and the unit tests; clang-format, groff and dpkg-dev for the format, manual
-# page and package checks; the cross compiler and qemu-user for the aarch64 run; Clang's
-# sanitizer and libFuzzer run-times and valgrind for the sanitizer and memcheck runs;
-# the MinGW-w64 cross compiler and Wine for the Windows build and its run.
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev googletest
-  clang-format-14 groff-base dpkg-dev g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev valgrind
+# Building and running circle.
+build=(cmake ninja-build g++)
+# The tests: Clang and GoogleTest; clang-format, groff and dpkg-dev for the format, manual
+# page and package checks; lintian on the package; xmllint and rsvg-convert for
+# circle-trace's pictures; the cross compiler and qemu-user for the aarch64 run; Clang's
+# sanitizer and libFuzzer run-times and valgrind for the sanitizer and memcheck runs; the
+# MinGW-w64 cross compiler and Wine for the Windows build and its run.
+tests=(clang libgtest-dev libgmock-dev libbenchmark-dev googletest clang-format-14 groff-base dpkg-dev lintian
+  libxml2-utils librsvg2-bin g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev valgrind
   g++-mingw-w64-x86-64 wine64)
-if [ "${1:-}" = "--bench" ]; then packages+=(hyperfine); fi
+case "${1:-}" in
+  --build) packages=("${build[@]}") ;;
+  --bench) packages=("${build[@]}" "${tests[@]}" hyperfine) ;;
+  "") packages=("${build[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--build|--bench]" >&2; exit 2 ;;
+esac
 need=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")

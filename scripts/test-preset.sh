@@ -5,7 +5,8 @@
 # (AddressSanitizer and UndefinedBehaviorSanitizer with Clang; any report stops the test
 # that met it), aarch64 (cross build, tests under qemu-user), windows (cross build, tests
 # under Wine) or long. Builds and tests use every core unless CMAKE_BUILD_PARALLEL_LEVEL
-# and CTEST_PARALLEL_LEVEL say otherwise.
+# and CTEST_PARALLEL_LEVEL say otherwise. Each test preset also writes its results, skip
+# reasons included, as JUnit XML to build/test-logs/PRESET.xml.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:?usage: scripts/test-preset.sh default|clang|debug|asan|aarch64|windows|long}

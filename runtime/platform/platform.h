@@ -15,8 +15,10 @@ using Handle = std::uint16_t;
 // 0 means success; otherwise the code of the refused request.
 using RequestCode = std::uint16_t;
 
+// The process's standard input, output and error, as in DOS.
 inline constexpr Handle kStandardInput = 0;
 inline constexpr Handle kStandardOutput = 1;
+inline constexpr Handle kStandardError = 2;
 
 // What the run does on the events the platform takes over for it: the platform calls
 // them and knows nothing of the run's frame above it.

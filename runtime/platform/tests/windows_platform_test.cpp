@@ -34,7 +34,7 @@ TEST(WindowsPlatform, AFullHandleTableRefusesWith4AndACloseFreesASlot) {
     std::vector<Handle> open;
     Handle handle = 0;
     while (open.size() < 100 && system.openRead(name.c_str(), &handle) == 0) open.push_back(handle);
-    EXPECT_EQ(open.size(), 18u);  // 20 handles, 0 and 1 the standard ones
+    EXPECT_EQ(open.size(), 17u);  // 20 handles, 0 to 2 the standard ones
     EXPECT_EQ(system.openRead(name.c_str(), &handle), kCodeTooManyOpenFiles);
     ASSERT_EQ(system.close(open.back()), 0);
     EXPECT_EQ(system.openRead(name.c_str(), &handle), 0);

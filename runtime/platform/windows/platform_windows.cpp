@@ -14,9 +14,9 @@
 namespace circle {
 namespace {
 
-// Handles 0 and 1 are the standard input and output; named files take the others.
+// Handles 0 to 2 are the standard input, output and error; named files take the others.
 constexpr Handle kHandleCount = 20;
-constexpr Handle kFirstFileHandle = 2;
+constexpr Handle kFirstFileHandle = 3;
 constexpr unsigned kParagraph = 16;
 constexpr DWORD kCancelRetryMilliseconds = 10;
 constexpr UINT kErrorMode = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
@@ -43,6 +43,7 @@ void CheckBreakRequest() {
 HANDLE SystemHandle(Handle handle) {
     if (handle == kStandardInput) return ::GetStdHandle(STD_INPUT_HANDLE);
     if (handle == kStandardOutput) return ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle == kStandardError) return ::GetStdHandle(STD_ERROR_HANDLE);
     return handle < kHandleCount ? files[handle] : nullptr;
 }
 

@@ -201,14 +201,21 @@ TEST(WineBreak, WhileWaitingToWriteTheTraceEndsWith255AndNoMessage) {
     EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
 }
 
-// circle-trace.exe against the Linux circle-trace built from the same sources.
+// circle-trace.exe against the Linux circle-trace built from the same sources: the
+// trace of a spread of n, the picture of a search, and a refused n.
 TEST(WineTrace, PrintsTheSameBytesAsOnLinux) {
+    std::vector<std::vector<std::string>> commands;
+    for (const char* n : {"-32768", "-1", "0", "1", "2", "5", "17", "100", "1000", "12345", "32767"})
+        commands.push_back({n});
+    commands.push_back({"--svg", "5"});
+    commands.push_back({"--svg", "100"});
+    commands.push_back({"5x"});
     for (const char* variable87 : {"Y", "N"}) {
-        for (const char* n : {"-32768", "-1", "0", "1", "2", "5", "17", "100", "1000", "12345", "32767"}) {
-            SCOPED_TRACE(std::string("87=") + variable87 + ", n = " + n);
+        for (const std::vector<std::string>& arguments : commands) {
+            SCOPED_TRACE(std::string("87=") + variable87 + ", " + arguments.front() + " " + arguments.back());
             const ScratchDirectory dir;
             ChildOptions options{.executable = CIRCLE_LINUX_TRACE,
-                                 .arguments = {n},
+                                 .arguments = arguments,
                                  .directory = dir.path(),
                                  .environment = {{"87", variable87}}};
             const ChildOutcome onLinux = RunChild(options);
@@ -216,8 +223,7 @@ TEST(WineTrace, PrintsTheSameBytesAsOnLinux) {
             options.wrapper = Wine();
             const ChildOutcome onWindows = RunChild(options);
             EXPECT_TRUE(onLinux.exited);
-            EXPECT_EQ(onLinux.status, 0);
-            EXPECT_FALSE(onLinux.stdoutBytes.empty());
+            EXPECT_FALSE(onLinux.stdoutBytes.empty() && onLinux.stderrBytes.empty());
             EXPECT_TRUE(onWindows.exited);
             EXPECT_EQ(onWindows.status, onLinux.status);
             EXPECT_EQ(onWindows.stdoutBytes, onLinux.stdoutBytes);
