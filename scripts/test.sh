@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test, stage by stage: the suite with GCC, with Clang and at -O0,
-# the format check, the suite under the sanitizers, valgrind on the executable, and the
-# aarch64 cross build with its tests under qemu-user. Installs what is missing first.
+# the format check, the suite under the sanitizers, valgrind on the executable, the
+# aarch64 cross build with its tests under qemu-user, and the Windows cross build with its
+# tests under Wine. Installs what is missing first.
 #
 # Each stage prints a banner and a closing line with its counts; its output goes to a log
 # (build/test-logs/NAME.log), shown when the stage fails. The last line sums the counts of
@@ -69,6 +70,7 @@ stage format scripts/check-format.sh
 stage asan scripts/test-preset.sh asan
 stage valgrind scripts/test-valgrind.sh
 stage aarch64 scripts/test-preset.sh aarch64
+stage windows scripts/test-preset.sh windows
 
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]
