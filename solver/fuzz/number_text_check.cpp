@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/testing/fuzz_fake_run.h"
+#include "runtime/testing/run_state.h"
 #include "runtime/text_file/text_file.h"
 #include "solver/fuzz/number_text_check.h"
 #include "solver/fuzz/number_text_oracle.h"

@@ -7,6 +7,7 @@
 #include "runtime/real6/real_arithmetic.h"
 #include "runtime/testing/fuzz_fake_run.h"
 #include "runtime/testing/fuzz_units.h"
+#include "runtime/testing/run_state.h"
 
 namespace circle::fuzz {
 namespace {
