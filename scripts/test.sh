@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite with GCC and with Clang, the format check, the
-# suite under the sanitizers, valgrind on the executable, and the aarch64 cross build
-# with its tests under qemu-user. Installs what is missing first.
+# suite under the sanitizers, valgrind on the executable, the software unit from standard
+# C++ alone, and the aarch64, i686, armhf, s390x and riscv64 cross builds with their
+# tests under qemu-user. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,3 +12,8 @@ scripts/check-format.sh
 scripts/test-preset.sh asan
 scripts/test-valgrind.sh
 scripts/test-preset.sh aarch64
+scripts/test-preset.sh portable
+scripts/test-preset.sh i686
+scripts/test-preset.sh armhf
+scripts/test-preset.sh s390x
+scripts/test-preset.sh riscv64

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -29,8 +30,10 @@ inline constexpr int kBinades = kTableBits;
 constexpr int SumScale(int binade) { return 137 - binade; }
 constexpr int GScale(int binade) { return 71 - binade; }
 // Binade b's entries follow those of the binades below it: k at k + b - 1.
-constexpr std::uint64_t EntryIndex(std::uint64_t k, int binade) { return k + static_cast<std::uint64_t>(binade) - 1; }
-inline constexpr std::uint64_t kTableEntries = EntryIndex(kTableSteps, kBinades) + 1;
+constexpr std::size_t EntryIndex(std::uint64_t k, int binade) {
+    return static_cast<std::size_t>(k + static_cast<std::uint64_t>(binade) - 1);
+}
+inline constexpr std::size_t kTableEntries = EntryIndex(kTableSteps, kBinades) + 1;
 inline constexpr int kStepScale = 9;
 inline constexpr int kAngleLowDropped = 32;  // arctan c is kept to 96 bits
 
@@ -131,7 +134,7 @@ constexpr AngleRun ArcTangentRun(const Fraction192& before, std::uint64_t first)
     for (std::uint64_t i = 0; i < kAngleRun; ++i) {
         const std::uint64_t k = first + i;
         angle = angle.Plus(EulerArcTangent(kTableSteps, std::uint64_t{kTableSteps} * kTableSteps + k * (k - 1)));
-        angles[i] = angle;
+        angles[static_cast<std::size_t>(i)] = angle;
     }
     return angles;
 }
@@ -213,8 +216,8 @@ constexpr ArcTangentEntry MakeEntry(std::uint64_t k, int binade, const std::arra
 // largest, a_6 is near -c and a_7 near 1/7).
 struct EntryRun {
     std::array<ArcTangentEntry, kTableEntries> entries{};  // at their indices, first .. last
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
+    std::size_t first = 0;
+    std::size_t last = 0;
     bool shortCoefficientsFit = true;
 };
 
@@ -255,7 +258,7 @@ static_assert(ShortCoefficientsFit(), "a_6 and a_7 must fit 32 bits");
 constexpr std::array<ArcTangentEntry, kTableEntries> MakeArcTangentTable() {
     std::array<ArcTangentEntry, kTableEntries> table{};
     for (const EntryRun* run : kEntryRuns)
-        for (std::uint64_t i = run->first; i <= run->last; ++i) table[i] = run->entries[i];
+        for (std::size_t i = run->first; i <= run->last; ++i) table[i] = run->entries[i];
     return table;
 }
 

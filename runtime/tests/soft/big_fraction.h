@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ class BigNumber {
     bool IsZero() const { return words_.empty(); }
     int BitLength() const {
         if (words_.empty()) return 0;
-        return static_cast<int>(32 * (words_.size() - 1)) + 32 - __builtin_clz(words_.back());
+        return static_cast<int>(32 * (words_.size() - 1)) + 32 - std::countl_zero(words_.back());
     }
     bool Bit(int i) const {
         const auto word = static_cast<std::size_t>(i / 32);
