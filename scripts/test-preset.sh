@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Configures, builds and runs the suite of one preset: default (GCC), clang, asan
+# Installs what is missing, then runs the workflow preset of the same name: configure,
+# build and the suite of default (GCC, with the whole range of n), clang, debug (GCC at -O0,
+# without the long and full tests), asan
 # (AddressSanitizer and UndefinedBehaviorSanitizer with Clang; any report stops the test
-# that met it), portable (the software unit from standard C++ alone) or a cross build
-# (aarch64, i686, armhf, s390x, riscv64; tests under qemu-user).
+# that met it), portable (the software unit from standard C++ alone), a cross build
+# (aarch64, i686, armhf, s390x, riscv64; tests under qemu-user) or long. Builds and tests
+# use every core unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:?usage: scripts/test-preset.sh default|clang|asan|portable|aarch64|i686|armhf|s390x|riscv64}
+preset=${1:?usage: scripts/test-preset.sh default|clang|debug|asan|portable|aarch64|i686|armhf|s390x|riscv64|long}
 scripts/deps.sh
-cmake --preset "$preset"
-cmake --build --preset "$preset"
-ctest --preset "$preset" -j"$(nproc)"
+CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)} cmake --workflow --preset "$preset"

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/test-preset.sh default
 scripts/test-preset.sh clang
+scripts/test-preset.sh debug
 scripts/check-format.sh
 scripts/test-preset.sh asan
 scripts/test-valgrind.sh

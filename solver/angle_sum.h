@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
-#include "runtime/arc_tangent.h"
-#include "runtime/number_text.h"
-#include "runtime/real_arithmetic.h"
-#include "runtime/run_frame.h"
-#include "runtime/text_file.h"
+#include "runtime/arithmetic/arc_tangent.h"
+#include "runtime/frame/checks.h"
+#include "runtime/number_text/integer_text.h"
+#include "runtime/real6/real_arithmetic.h"
+#include "runtime/text_file/text_file.h"
+#include "runtime/text_file/text_output.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
 
@@ -41,15 +42,24 @@ template <class U>
     const auto cosine = StoreAndLoad<U>(CosineOf<U>(i, twiceSquare), kStoreCosine);
     auto angle = StoreAndLoad<U>(ArcTangent<U>(TangentOf<U>(cosine)), kStoreAngle);
     if (TakesPi(CompareAt<U>(angle, U::FromSingle(kSingleZero), kStoreAngle)))
-        angle = StoreAndLoad<U>(U::Add(angle, U::FromBits(kExtendedPi)), kStoreAnglePlusPi);
+        angle = StoreAndLoad<U>(U::Add(angle, U::FromBits(kPi)), kStoreAnglePlusPi);
     return StoreAndLoad<U>(U::Add(sum, angle), kStoreSum);
+}
+
+// AddChord out of line, for the chords that take the checked path: the last chord of an
+// odd n and a pair done again after a fault. They are rare, and inlined beside the pair
+// they would triple the code the compiler optimises as one function.
+template <class U>
+[[gnu::noinline]] typename U::Value AddChordApart(typename U::Value sum, std::int32_t i,
+                                                  typename U::Value twiceSquare) {
+    return AddChord<U>(sum, i, twiceSquare);
 }
 
 // The angle as the loop assigns it after its test against 0, pi added where it takes it.
 template <class U>
 [[gnu::always_inline]] inline typename U::Value TurnedOnce(typename U::Value angle, bool& fits) {
     if (TakesPi(U::Compare(angle, U::FromSingle(kSingleZero))))
-        return RoundedOnUnit<U>(U::Add(angle, U::FromBits(kExtendedPi)), fits);
+        return RoundedOnUnit<U>(U::Add(angle, U::FromBits(kPi)), fits);
     return angle;
 }
 
@@ -59,6 +69,8 @@ template <class U>
 // end stands for every store's: when any of them would end the run, the flags (which
 // held no fault when the pair began) are cleared and the pair is done again chord by
 // chord, which ends the run at the first check that fails, as the loop's body would.
+// Every value of the pair comes from sum and twiceSquare, which the clear hands on as
+// new, so the chord-by-chord pass computes them again and raises the flags again.
 template <class U>
 [[gnu::always_inline]] inline typename U::Value AddChordPair(typename U::Value sum, std::int32_t i,
                                                              typename U::Value twiceSquare) {
@@ -71,8 +83,8 @@ template <class U>
     const auto secondAngle = TurnedOnce<U>(RoundedOnUnit<U>(ArcTangent<U>(secondTangent), fits), fits);
     const auto pairSum = RoundedOnUnit<U>(U::Add(RoundedOnUnit<U>(U::Add(sum, firstAngle), fits), secondAngle), fits);
     if (!fits || FaultCode(U::Flags(pairSum)) != 0) [[unlikely]] {
-        U::ClearFlags();
-        return AddChord<U>(AddChord<U>(sum, i, twiceSquare), i + 1, twiceSquare);
+        U::ClearFlags(sum, twiceSquare);
+        return AddChordApart<U>(AddChordApart<U>(sum, i, twiceSquare), i + 1, twiceSquare);
     }
     return pairSum;
 }
@@ -92,21 +104,23 @@ Real6 AngleSum(Real6 x) {
     WriteLineEnd(StdOutput);
     IoCheck(kAfterTraceLine);
     const std::int32_t last = n;
-    if (1 > last) return sum;
-    // The reals are kept on the unit as their Real6 variables hold them: every
-    // assignment rounds to a Real6, and x is loaded once for the whole loop.
-    const auto radius = LoadReal6<U>(x);
-    // 2x^2 is the same value for every chord; its flags, raised once here, stay pending
-    // for the first check in the loop as they would if it were formed for every chord.
-    const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), U::FromSingle(kSingleTwo));
-    auto sumValue = LoadReal6<U>(sum);
-    std::int32_t i = 1;
-    // Pairs only from a start with no fault pending: a pair that fails clears the flags.
-    if (FaultCode(U::Flags(twiceSquare)) == 0)
-        for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);
-    for (; i <= last; ++i) sumValue = AddChord<U>(sumValue, i, twiceSquare);
-    // sumValue holds a Real6 exactly: this store does not round.
-    sum = StoreReal6<U>(sumValue, kStoreSum);
+    if (1 <= last) {  // otherwise no chord: the sum stays 0
+        // The reals are kept on the unit as their Real6 variables hold them: every
+        // assignment rounds to a Real6, and x is loaded once for the whole loop.
+        const auto radius = LoadReal6<U>(x);
+        // 2x^2 is the same value for every chord; its flags, raised once here, stay pending
+        // for the first check in the loop as they would if it were formed for every chord.
+        const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), U::FromSingle(kSingleTwo));
+        auto sumValue = LoadReal6<U>(sum);
+        std::int32_t i = 1;
+        // Pairs only from a start with no fault pending: a pair that fails clears the flags.
+        if (FaultCode(U::Flags(twiceSquare)) == 0)
+            for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);
+        for (; i <= last; ++i) sumValue = AddChordApart<U>(sumValue, i, twiceSquare);
+        // sumValue holds a Real6 exactly: this store does not round.
+        sum = StoreReal6<U>(sumValue, kStoreSum);
+    }
+    ReleaseStack(kAngleSumLocals);
     return sum;
 }
 

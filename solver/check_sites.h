@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/place.h"
+#include "runtime/frame/place.h"
 
 namespace circle {
 

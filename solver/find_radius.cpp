@@ -1,5 +1,5 @@
 #include "solver/find_radius.h"
-#include "runtime/chosen_unit.h"
+#include "runtime/arithmetic/chosen_unit.h"
 #include "solver/program.h"
 
 namespace circle {

@@ -1,11 +1,11 @@
 // The bisection for the radius on which the chords turn through 6.28 radians.
 #pragma once
 
-#include "runtime/format_real.h"
-#include "runtime/number_text.h"
-#include "runtime/real_arithmetic.h"
-#include "runtime/run_frame.h"
-#include "runtime/text_file.h"
+#include "runtime/frame/checks.h"
+#include "runtime/number_text/format_real.h"
+#include "runtime/real6/real_arithmetic.h"
+#include "runtime/text_file/text_file.h"
+#include "runtime/text_file/text_output.h"
 #include "solver/angle_sum.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
@@ -57,6 +57,10 @@ void FindRadiusOn() {
     StackCheck(kFindRadiusLocals, kFindRadiusEntry);
     const Real6 lo = SearchRadius<Unit>();
     AssignName(StdOutput, kOutputName);
+    // Re-aiming StdOutput writes out the trace still in its buffer. A failure there is a
+    // failed trace write and ends the run as one, before circle.out is created or
+    // truncated: the old result then survives whatever the length of the trace.
+    IoCheck(kAfterTraceLine);
     OpenOutput(StdOutput);
     IoCheck(kAfterOpenOutput);
     WriteReal<Unit>(StdOutput, LoadReal6<Unit>(lo), 0, 2);
@@ -64,6 +68,7 @@ void FindRadiusOn() {
     IoCheck(kAfterWriteRadius);
     CloseFile(StdOutput);
     IoCheck(kAfterCloseOutput);
+    ReleaseStack(kFindRadiusLocals);
 }
 
 }  // namespace circle

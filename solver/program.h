@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/extended.h"
-#include "runtime/real6.h"
+#include "runtime/arithmetic/extended.h"
+#include "runtime/real6/real6.h"
 
 namespace circle {
 
@@ -14,12 +14,11 @@ extern std::int16_t n;
 inline constexpr std::int32_t kLowestN = -32768;
 inline constexpr std::int32_t kHighestN = 32767;
 
-// Constants of the expressions: singles (exact) and extended values nearest to pi,
-// 0.01 and 6.28.
+// Constants of the expressions: singles (exact) and extended values nearest to 0.01
+// and 6.28 (pi is kPi of runtime/arithmetic/arc_tangent.h).
 inline constexpr std::uint32_t kSingleZero = 0x00000000;
 inline constexpr std::uint32_t kSingleOne = 0x3F800000;
 inline constexpr std::uint32_t kSingleTwo = 0x40000000;
-inline constexpr Extended kExtendedPi{0xC90FDAA22168C235ULL, 0x4000};
 inline constexpr Extended kStoppingWidth{0xA3D70A3D70A3D70AULL, 0x3FF8};  // 0.01
 inline constexpr Extended kTargetAngle{0xC8F5C28F5C28F5C3ULL, 0x4001};    // 6.28
 

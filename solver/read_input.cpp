@@ -1,6 +1,6 @@
-#include "runtime/number_text.h"
-#include "runtime/run_frame.h"
-#include "runtime/text_file.h"
+#include "runtime/frame/checks.h"
+#include "runtime/number_text/integer_text.h"
+#include "runtime/text_file/text_file.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
 
@@ -20,6 +20,7 @@ void ReadInput() {
     IoCheck(kAfterReadN);
     CloseFile(StdInput);
     IoCheck(kAfterCloseInput);
+    ReleaseStack(kReadInputLocals);
 }
 
 }  // namespace circle

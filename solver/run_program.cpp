@@ -1,5 +1,7 @@
-#include "runtime/arithmetic_setup.h"
-#include "runtime/run_frame.h"
+#include "runtime/arithmetic/arithmetic_setup.h"
+#include "runtime/frame/checks.h"
+#include "runtime/frame/start_up.h"
+#include "runtime/frame/termination.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/number_text.h"
+#include "runtime/number_text/parse_integer.h"
 #include "solver/program.h"
 
 namespace circle {

@@ -1,5 +1,7 @@
 #include "trace/line_counter.h"
 
+#include "runtime/text_file/file_routines.h"
+
 namespace circle {
 namespace {
 

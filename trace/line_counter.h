@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/text_file.h"
+#include "runtime/text_file/text_file.h"
 
 namespace circle {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "runtime/format_real.h"
-#include "runtime/number_text.h"
-#include "runtime/real_arithmetic.h"
+#include "runtime/number_text/format_real.h"
+#include "runtime/number_text/integer_text.h"
+#include "runtime/real6/real_arithmetic.h"
 #include "solver/find_radius.h"
 #include "trace/real6_text.h"
 #include "trace/trace_line.h"

@@ -1,9 +1,10 @@
 #include "trace/real6_text.h"
 
+#include "runtime/text_file/fixed_text.h"
+
 namespace circle {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr int kIntegerDigits = 39;
 constexpr int kFractionDigits = 167;
 constexpr int kAllDigits = kIntegerDigits + kFractionDigits;
@@ -74,8 +75,8 @@ Real6Text ExactDecimal(Real6 r) {
 Real6Text Real6Hex(Real6 r) {
     Real6Text text{};
     for (const std::uint8_t byte : r.bytes) {
-        text.Put(kHexDigits[byte >> 4]);
-        text.Put(kHexDigits[byte & 0xF]);
+        text.Put(static_cast<char>(HexDigit(byte >> 4)));
+        text.Put(static_cast<char>(HexDigit(byte)));
     }
     return text;
 }

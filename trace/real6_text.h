@@ -3,14 +3,13 @@
 
 #include <cstdint>
 
-#include "runtime/real6.h"
+#include "runtime/real6/real6.h"
 
 namespace circle {
 
 // The longest exact decimal: a sign, 39 integer digits (below 2^127), a point and the 167
 // fraction digits of 2^-167.
 inline constexpr std::uint16_t kExactDecimalSize = 1 + 39 + 1 + 167;
-inline constexpr std::uint16_t kReal6HexSize = 12;
 
 struct Real6Text {
     char bytes[kExactDecimalSize];

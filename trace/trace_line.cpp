@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/text_file.h"
+#include "runtime/text_file/file_routines.h"
 
 namespace circle {
 
@@ -15,20 +15,11 @@ void TraceLine::Put(const void* text, std::uint16_t count) {
 
 void TraceLine::Put(const char* text) { Put(text, static_cast<std::uint16_t>(std::strlen(text))); }
 
-namespace {
-
-RequestCode WriteAll(const std::uint8_t* bytes, std::uint16_t count, Handle handle) {
-    std::uint16_t done = 0;
-    if (const RequestCode code = platform->write(handle, bytes, count, &done); code != 0) return code;
-    return done < count ? kCodeShortWrite : 0;
-}
-
-}  // namespace
-
-RequestCode WriteLine(const TraceLine& line, Handle handle) { return WriteAll(line.bytes, line.length, handle); }
+RequestCode WriteLine(const TraceLine& line, Handle handle) { return WriteWhole(handle, line.bytes, line.length); }
 
 RequestCode WriteText(const char* text, Handle handle) {
-    return WriteAll(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint16_t>(std::strlen(text)), handle);
+    return WriteWhole(handle, reinterpret_cast<const std::uint8_t*>(text),
+                      static_cast<std::uint16_t>(std::strlen(text)));
 }
 
 }  // namespace circle

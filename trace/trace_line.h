@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/platform.h"
+#include "runtime/platform/platform.h"
 
 namespace circle {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/arithmetic_setup.h"
-#include "runtime/real_arithmetic.h"
-#include "runtime/soft_unit.h"
+#include "runtime/arithmetic/arithmetic_setup.h"
+#include "runtime/arithmetic/soft/soft_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
+#include "runtime/real6/real_arithmetic.h"
 #include "runtime/testing/fake_platform.h"
-#include "runtime/x87_unit.h"
 #include "solver/program.h"
 
 namespace circle {
@@ -82,7 +82,7 @@ const RatioPairs& SharedRatioPairs() {
 template <class Unit>
 void PrepareUnit() {
 #if CIRCLE_HAVE_X87
-    if constexpr (std::is_same_v<Unit, X87Unit>) X87Unit::LoadControlWord(kControlWord80387);
+    if constexpr (std::is_same_v<Unit, X87Unit>) X87Unit::LoadControlWord();
 #endif
     Unit::ClearFlags();
 }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/soft_unit.h"
-#include "runtime/x87_unit.h"
+#include "runtime/arithmetic/soft/soft_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
 
 namespace circle::testing {
 

@@ -1,5 +1,6 @@
 #include "runtime/testing/exact_extended.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,102 @@ void BigUnsigned::AddSmall(std::uint32_t addend) {
         limbs_[i] = static_cast<std::uint32_t>(sum);
         carry = sum >> 32;
     }
+}
+
+bool BigUnsigned::Bit(int i) const {
+    const auto limb = static_cast<std::size_t>(i / 32);
+    return i >= 0 && limb < limbs_.size() && ((limbs_[limb] >> (i % 32)) & 1) != 0;
+}
+
+void BigUnsigned::SetBit(int i) {
+    const auto limb = static_cast<std::size_t>(i / 32);
+    if (limbs_.size() <= limb) limbs_.resize(limb + 1, 0);
+    limbs_[limb] |= std::uint32_t{1} << (i % 32);
+}
+
+std::uint64_t BigUnsigned::BitsFrom(int low) const {
+    std::uint64_t bits = 0;
+    for (int i = 63; i >= 0; --i) bits = (bits << 1) | (Bit(low + i) ? 1 : 0);
+    return bits;
+}
+
+BigUnsigned BigUnsigned::ShiftedRight(int bits) const {
+    BigUnsigned result;
+    for (int i = bits; i < BitLength(); ++i)
+        if (Bit(i)) result.SetBit(i - bits);
+    return result;
+}
+
+BigUnsigned operator+(const BigUnsigned& a, const BigUnsigned& b) {
+    BigUnsigned sum;
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < std::max(a.limbs_.size(), b.limbs_.size()); ++i) {
+        carry += std::uint64_t{i < a.limbs_.size() ? a.limbs_[i] : 0} + (i < b.limbs_.size() ? b.limbs_[i] : 0);
+        sum.limbs_.push_back(static_cast<std::uint32_t>(carry));
+        carry >>= 32;
+    }
+    sum.limbs_.push_back(static_cast<std::uint32_t>(carry));
+    sum.Trim();
+    return sum;
+}
+
+BigUnsigned operator-(const BigUnsigned& a, const BigUnsigned& b) {
+    BigUnsigned difference = a;
+    difference.Subtract(b);
+    return difference;
+}
+
+BigUnsigned operator*(const BigUnsigned& a, const BigUnsigned& b) {
+    BigUnsigned product;
+    product.limbs_.assign(a.limbs_.size() + b.limbs_.size() + 1, 0);
+    for (std::size_t i = 0; i < a.limbs_.size(); ++i) {
+        std::uint64_t carry = 0;
+        for (std::size_t j = 0; j < b.limbs_.size(); ++j) {
+            carry += std::uint64_t{a.limbs_[i]} * b.limbs_[j] + product.limbs_[i + j];
+            product.limbs_[i + j] = static_cast<std::uint32_t>(carry);
+            carry >>= 32;
+        }
+        for (std::size_t k = i + b.limbs_.size(); carry != 0; ++k) {
+            carry += product.limbs_[k];
+            product.limbs_[k] = static_cast<std::uint32_t>(carry);
+            carry >>= 32;
+        }
+    }
+    product.Trim();
+    return product;
+}
+
+BigUnsigned operator*(const BigUnsigned& a, std::uint32_t factor) {
+    BigUnsigned product = a;
+    product.MultiplySmall(factor);
+    return product;
+}
+
+BigUnsigned operator/(const BigUnsigned& a, std::uint32_t divisor) {
+    BigUnsigned quotient;
+    quotient.limbs_.assign(a.limbs_.size(), 0);
+    std::uint64_t rest = 0;
+    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+        rest = (rest << 32) | a.limbs_[i];
+        quotient.limbs_[i] = static_cast<std::uint32_t>(rest / divisor);
+        rest %= divisor;
+    }
+    quotient.Trim();
+    return quotient;
+}
+
+BigUnsigned BigUnsigned::Divide(const BigUnsigned& a, const BigUnsigned& d) {
+    BigUnsigned quotient;
+    BigUnsigned rest;
+    for (int i = a.BitLength() - 1; i >= 0; --i) {
+        rest = rest.Shifted(1);
+        if (a.Bit(i)) rest.SetBit(0);
+        if (!(rest < d)) {
+            rest.Subtract(d);
+            quotient.SetBit(i);
+        }
+    }
+    return quotient;
 }
 
 BigUnsigned BigUnsigned::Shifted(int bits) const {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/extended.h"
+#include "runtime/arithmetic/extended.h"
 #include "runtime/testing/printers.h"
 
 namespace circle::testing {
@@ -21,17 +21,29 @@ class BigUnsigned {
 
     void MultiplySmall(std::uint32_t factor);
     void AddSmall(std::uint32_t addend);
-    BigUnsigned Shifted(int bits) const;      // bits >= 0
-    void Subtract(const BigUnsigned& other);  // other <= *this
+    BigUnsigned Shifted(int bits) const;       // bits >= 0
+    BigUnsigned ShiftedRight(int bits) const;  // bits >= 0, the bits shifted out dropped
+    void Subtract(const BigUnsigned& other);   // other <= *this
     int BitLength() const;
     bool IsZero() const { return limbs_.empty(); }
     bool IsOdd() const { return !limbs_.empty() && (limbs_[0] & 1) != 0; }
+    bool Bit(int i) const;
+    // The 64 bits from bit `low` up (bits below 0 read as 0).
+    std::uint64_t BitsFrom(int low) const;
+
+    friend BigUnsigned operator+(const BigUnsigned& a, const BigUnsigned& b);
+    friend BigUnsigned operator-(const BigUnsigned& a, const BigUnsigned& b);  // b <= a
+    friend BigUnsigned operator*(const BigUnsigned& a, const BigUnsigned& b);
+    friend BigUnsigned operator*(const BigUnsigned& a, std::uint32_t factor);
+    friend BigUnsigned operator/(const BigUnsigned& a, std::uint32_t divisor);  // floor
+    static BigUnsigned Divide(const BigUnsigned& a, const BigUnsigned& d);      // floor
 
     friend int Compare(const BigUnsigned& a, const BigUnsigned& b);
     friend bool operator<(const BigUnsigned& a, const BigUnsigned& b) { return Compare(a, b) < 0; }
     friend bool operator==(const BigUnsigned& a, const BigUnsigned& b) { return Compare(a, b) == 0; }
 
   private:
+    void SetBit(int i);
     void Trim();
     std::vector<std::uint32_t> limbs_;
 };

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "runtime/break_request.h"
-
 namespace circle::testing {
 namespace {
 
@@ -18,8 +16,8 @@ std::optional<RequestCode> Begin(RequestKind kind) {
     fake.requests.push_back(kind);
     const std::size_t number = fake.requests.size();
     if (number == fake.breakAt) {
-        RecordBreakRequest();
-        CheckBreakRequest();
+        fake.handlers.recordBreak();
+        fake.handlers.checkBreak();
     }
     if (number == fake.failAt) return fake.failCode;
     return std::nullopt;
@@ -78,18 +76,14 @@ RequestCode Read(Handle handle, std::uint8_t* bytes, std::uint16_t count, std::u
     return 0;
 }
 
-RequestCode Write(Handle handle, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done) {
-    // As on Linux, a write of no bytes makes no request: nothing is counted, checked or failed.
-    if (count == 0) {
-        *done = 0;
-        return 0;
-    }
+// One write request: stores the bytes, or as many as the disk has room for.
+RequestCode WritePart(Handle handle, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t* stored) {
     if (auto code = Begin(RequestKind::Write)) return *code;
     FakePlatform& fake = CurrentFake();
     if (handle == kStandardOutput && !fake.handles.contains(handle)) {
         fake.standardOutput.insert(fake.standardOutput.end(), bytes, bytes + count);
         fake.standardOutputWrites.emplace_back(bytes, bytes + count);
-        *done = count;
+        *stored = count;
         return 0;
     }
     auto found = fake.handles.find(handle);
@@ -98,7 +92,23 @@ RequestCode Write(Handle handle, const std::uint8_t* bytes, std::uint16_t count,
     std::size_t take = count;
     if (fake.diskRoom) take = std::min(take, *fake.diskRoom - std::min(*fake.diskRoom, file.size()));
     file.insert(file.end(), bytes, bytes + take);
-    *done = static_cast<std::uint16_t>(take);
+    *stored = static_cast<std::uint16_t>(take);
+    return 0;
+}
+
+// As on Linux, a write of no bytes makes no request: nothing is counted, checked or
+// failed. A write longer than writePiece goes in parts, each a request of its own, with
+// *done following every part.
+RequestCode Write(Handle handle, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done) {
+    *done = 0;
+    const std::size_t piece = CurrentFake().writePiece.value_or(count);
+    while (*done < count) {
+        const auto take = static_cast<std::uint16_t>(std::min<std::size_t>(piece, count - *done));
+        std::uint16_t stored = 0;
+        if (const RequestCode code = WritePart(handle, bytes + *done, take, &stored); code != 0) return code;
+        *done = static_cast<std::uint16_t>(*done + stored);
+        if (stored < take) break;
+    }
     return 0;
 }
 
@@ -113,7 +123,10 @@ RequestCode Close(Handle handle) {
 }
 
 void WriteDirect(std::uint8_t byte) { CurrentFake().directBytes.push_back(byte); }
-void TakeOverEvents() { CurrentFake().eventsTakenOver = true; }
+void TakeOverEvents(const EventHandlers& handlers) {
+    CurrentFake().eventsTakenOver = true;
+    CurrentFake().handlers = handlers;
+}
 void RestoreEvents() { CurrentFake().eventsTakenOver = false; }
 
 const char* const* Environment() {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "runtime/frame/break_request.h"
+#include "runtime/platform/platform.h"
 
 namespace circle::testing {
 
@@ -40,6 +41,8 @@ struct FakePlatform {
     bool standardOutputIsDevice = true;
     // Largest count a write to a named file may store; smaller counts come back short.
     std::optional<std::size_t> diskRoom;
+    // Largest part of a write one request takes; a longer write makes several requests.
+    std::optional<std::size_t> writePiece;
     std::vector<std::string> environment;
 
     // Requests made so far, numbered from 1, and their kinds.
@@ -51,6 +54,9 @@ struct FakePlatform {
     std::size_t breakAt = 0;
 
     bool eventsTakenOver = false;
+    // The handlers of the run; a break planned before StartUp took the events over
+    // still reaches the run's break check, as a recorded break would.
+    EventHandlers handlers{RecordBreakRequest, CheckBreakRequest, nullptr};
     std::vector<std::string> closedNames;
     std::vector<Handle> openHandles() const;
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ostream>
 
-#include "runtime/extended.h"
-#include "runtime/place.h"
-#include "runtime/real6.h"
+#include "runtime/arithmetic/extended.h"
+#include "runtime/frame/place.h"
+#include "runtime/real6/real6.h"
 
 namespace circle {
 

@@ -1,19 +1,16 @@
-// Puts the run-time's global state back to what a run starts with, and reads how a run
-// on the fake platform ended.
+// How a run on the fake platform ended; ResetRunState (runtime/frame/start_up.h) puts
+// the run-time's state back to what a run starts with.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "runtime/frame/start_up.h"
 #include "runtime/testing/fake_platform.h"
 #include "runtime/testing/printers.h"
 
 namespace circle::testing {
-
-// IoStatus, ExitStatus, ErrorPlace and StackFloor zeroed, StdInput and StdOutput
-// all zero bytes (neither bound nor open), as before StartUp.
-void ResetRunState();
 
 inline std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -2,10 +2,11 @@
 // beside the bare x87 loop of the same operations.
 #include <benchmark/benchmark.h>
 
-#include "runtime/platform.h"
-#include "runtime/real6.h"
-#include "runtime/run_frame.h"
-#include "runtime/x87_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
+#include "runtime/frame/run_codes.h"
+#include "runtime/frame/start_up.h"
+#include "runtime/platform/platform.h"
+#include "runtime/real6/real6.h"
 #include "solver/benchmarks/bare_search.h"
 #include "solver/find_radius.h"
 
@@ -44,7 +45,7 @@ const PlatformServices kDevicePlatform{Refuse,   Refuse,  AnswerDevice, ReadNoth
 void PrepareProgram() {
     platform = &kDevicePlatform;
     StartUp();
-    X87Unit::LoadControlWord(0x1332);
+    X87Unit::LoadControlWord();
     X87Unit::ClearFlags();
     n = kChords;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "runtime/testing/arithmetic_units.h"
 #include "runtime/testing/run_state.h"
@@ -40,7 +41,10 @@ template <class Unit>
 class HostAgreement : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
+#if CIRCLE_HAVE_X87
+        if constexpr (std::is_same_v<Unit, X87Unit>) X87Unit::LoadControlWord();
+#endif
         Unit::ClearFlags();
         fake.Install();
         StartUp();  // trace lines go to standard output, a character device

@@ -3,8 +3,12 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "runtime/testing/fake_platform.h"
+#include "runtime/testing/known_runs.h"
 #include "runtime/testing/run_state.h"
 #include "solver/program.h"
 
@@ -22,7 +26,7 @@ struct RunResult {
 };
 
 RunResult RunWith(FakePlatform& fake) {
-    testing::ResetRunState();
+    ResetRunState();
     fake.Install();
     const std::uint8_t status = fake.Run([] { RunProgram(); });
     const auto out = fake.files.find("circle.out");
@@ -30,8 +34,9 @@ RunResult RunWith(FakePlatform& fake) {
             out == fake.files.end() ? std::nullopt : std::optional<std::string>(Text(out->second.bytes))};
 }
 
-RunResult RunWithInput(const std::string& input) {
+RunResult RunWithInput(const std::string& input, std::vector<std::string> environment = {}) {
     FakePlatform fake;
+    fake.environment = std::move(environment);
     fake.files["circle.in"].bytes.assign(input.begin(), input.end());
     return RunWith(fake);
 }
@@ -42,73 +47,52 @@ std::string Lines(const std::string& line, int count) {
     return lines;
 }
 
-template <class Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& row) {
-    return row.param.name;
-}
-
-struct TableRow {
-    int n;
-    const char* result;
-    int traceLines;
-    friend void PrintTo(const TableRow& row, std::ostream* out) { *out << "n = " << row.n; }
-};
-
-class RadiusTable : public ::testing::TestWithParam<TableRow> {};
+// Each row on the x87 unit and on the software unit ("87=N"), whose stack floor is 230.
+class RadiusTable : public ::testing::TestWithParam<std::tuple<testing::KnownRadius, bool>> {};
 
 TEST_P(RadiusTable, WritesTheRadiusAndOneTraceLinePerEvaluation) {
-    const TableRow row = GetParam();
-    const RunResult run = RunWithInput(std::to_string(row.n));
+    const auto [row, software] = GetParam();
+    const RunResult run =
+        RunWithInput(std::to_string(row.n), software ? std::vector<std::string>{"87=N"} : std::vector<std::string>{});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, std::string(row.result) + "\r\n");
-    EXPECT_EQ(run.trace, Lines(std::to_string(row.n), row.traceLines));
+    EXPECT_EQ(run.output, testing::CircleOutOf(row));
+    EXPECT_EQ(run.trace, testing::TraceOf(row));
     EXPECT_EQ(run.message, "");
-}
-
-std::string NameOfN(const ::testing::TestParamInfo<TableRow>& info) {
-    const int n = info.param.n;
-    return n < 0 ? "n_minus_" + std::to_string(-n) : "n_" + std::to_string(n);
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownRadii, RadiusTable,
-                         ::testing::Values(TableRow{-5, "0.00", 20}, TableRow{0, "0.00", 20}, TableRow{1, "0.50", 17},
-                                           TableRow{2, "0.99", 17}, TableRow{3, "1.50", 15}, TableRow{4, "2.00", 17},
-                                           TableRow{5, "2.72", 19}, TableRow{10, "9.03", 19}, TableRow{20, "33.70", 20},
-                                           TableRow{100, "804.40", 20}, TableRow{353, "9949.46", 20},
-                                           TableRow{354, "9999.99", 20}, TableRow{9999, "9999.99", 20},
-                                           TableRow{20000, "9999.99", 0}, TableRow{32767, "9999.99", 0},
-                                           TableRow{-32768, "0.00", 20}),
-                         NameOfN);
+                         ::testing::Combine(::testing::ValuesIn(testing::kKnownRadii), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<testing::KnownRadius, bool>>& row) {
+                             return testing::NameOf(std::get<0>(row.param)) +
+                                    (std::get<1>(row.param) ? "_software" : "_x87");
+                         });
 
-// Texts of "circle.in" that the program reads as a given n: the run is the one of n's
-// plain decimal text.
-struct AcceptedInput {
-    const char* name;
-    std::string text;
-    int n;
-    friend void PrintTo(const AcceptedInput& row, std::ostream* out) { *out << row.name; }
-};
+// The first token of "circle.in": a text read as n runs as n's plain decimal text does;
+// a malformed or out-of-range one ends the run before the search, before any trace line
+// and without touching "circle.out".
+class Tokens : public ::testing::TestWithParam<testing::TokenCase> {};
 
-class AcceptedInputs : public ::testing::TestWithParam<AcceptedInput> {};
-
-TEST_P(AcceptedInputs, RunAsTheNumberTheyHold) {
-    const AcceptedInput& row = GetParam();
-    const RunResult run = RunWithInput(row.text);
-    const RunResult plain = RunWithInput(std::to_string(row.n));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.trace, plain.trace);
-    EXPECT_EQ(run.output, plain.output);
-    EXPECT_EQ(run.message, "");
+TEST_P(Tokens, RunAsTheNumberTheyHoldOrEndTheRun) {
+    const testing::TokenCase& row = GetParam();
+    FakePlatform fake;
+    fake.files["circle.in"].bytes.assign(row.text.begin(), row.text.end());
+    const RunResult run = RunWith(fake);
+    EXPECT_EQ(run.status, row.status);
+    if (row.n) {
+        const RunResult plain = RunWithInput(std::to_string(*row.n));
+        EXPECT_EQ(run.trace, plain.trace);
+        EXPECT_EQ(run.output, plain.output);
+        EXPECT_EQ(run.message, "");
+    } else {
+        EXPECT_EQ(run.message, row.Message());
+        EXPECT_EQ(run.trace, "");
+        EXPECT_EQ(run.output, std::nullopt);
+        EXPECT_TRUE(fake.openHandles().empty());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CircleIn, AcceptedInputs,
-    ::testing::Values(AcceptedInput{"line_end", "5\r\n", 5}, AcceptedInput{"blanks_then_two_numbers", "  7  9", 7},
-                      AcceptedInput{"plus_sign", "+12", 12}, AcceptedInput{"hexadecimal", "$C", 12},
-                      AcceptedInput{"hexadecimal_all_ones", "$FFFFFFFF", -1}, AcceptedInput{"lowest", "-32768", -32768},
-                      AcceptedInput{"highest", "32767", 32767}, AcceptedInput{"leading_zeros", "00012", 12},
-                      AcceptedInput{"after_line_ends", "\r\n\r\n\t 3 \x1A", 3}),
-    RowName<AcceptedInput>);
+INSTANTIATE_TEST_SUITE_P(CircleIn, Tokens,
+                         ::testing::ValuesIn(testing::TokenCases().begin(), testing::TokenCases().end()));
 
 TEST(ProgramRun, AllOnesInHexadecimalIsMinusOne) {
     const RunResult run = RunWithInput("$FFFFFFFF");
@@ -127,43 +111,15 @@ TEST(ProgramRun, AnEmptyFileIsZero) {
     }
 }
 
-// Texts the run stops at, before any trace line and without touching "circle.out".
-struct RejectedInput {
-    const char* name;
-    std::optional<std::string> text;  // none: there is no "circle.in"
-    std::uint8_t status;
-    const char* message;
-    friend void PrintTo(const RejectedInput& row, std::ostream* out) { *out << row.name; }
-};
-
-class RejectedInputs : public ::testing::TestWithParam<RejectedInput> {};
-
-TEST_P(RejectedInputs, EndTheRunBeforeTheSearch) {
-    const RejectedInput& row = GetParam();
+TEST(ProgramRun, NoCircleInEndsWith2BeforeTheSearch) {
     FakePlatform fake;
-    if (row.text) fake.files["circle.in"].bytes.assign(row.text->begin(), row.text->end());
     const RunResult run = RunWith(fake);
-    EXPECT_EQ(run.status, row.status);
-    EXPECT_EQ(run.message, row.message);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.message, "Runtime error 002 at 0000:003A.\r\n");
     EXPECT_EQ(run.trace, "");
     EXPECT_EQ(run.output, std::nullopt);
     EXPECT_TRUE(fake.openHandles().empty());
 }
-
-constexpr char kRange[] = "Runtime error 201 at 0000:004C.\r\n";
-constexpr char kNotANumber[] = "Runtime error 106 at 0000:0059.\r\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    CircleIn, RejectedInputs,
-    ::testing::Values(RejectedInput{"missing", std::nullopt, 2, "Runtime error 002 at 0000:003A.\r\n"},
-                      RejectedInput{"above_the_range", "32768", 201, kRange},
-                      RejectedInput{"hexadecimal_above_the_range", "$FFFF", 201, kRange},
-                      RejectedInput{"far_above_the_range", "40000", 201, kRange},
-                      RejectedInput{"below_the_range", "-32769", 201, kRange},
-                      RejectedInput{"suffix", "5x", 106, kNotANumber},
-                      RejectedInput{"decimal_point", "3.0", 106, kNotANumber},
-                      RejectedInput{"longer_than_a_token", std::string(32, '0') + "12", 106, kNotANumber}),
-    RowName<RejectedInput>);
 
 TEST(ProgramRun, ADirectoryInPlaceOfCircleOutEndsWith5AfterTheTrace) {
     FakePlatform fake;
@@ -171,7 +127,7 @@ TEST(ProgramRun, ADirectoryInPlaceOfCircleOutEndsWith5AfterTheTrace) {
     fake.files["circle.out"].directory = true;
     const RunResult run = RunWith(fake);
     EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(run.trace, Lines("5", 19));
+    EXPECT_EQ(run.trace, testing::TraceOf(testing::KnownRadiusOf(5)));
     EXPECT_EQ(run.message, "Runtime error 005 at 0000:0394.\r\n");
     EXPECT_EQ(run.output, "");
 }
@@ -194,8 +150,8 @@ TEST(ProgramRun, RedirectedStandardOutputGetsEveryTraceLine) {
         fake.files["circle.in"].bytes.assign(text.begin(), text.end());
         const RunResult run = RunWith(fake);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.trace, Lines(text, count == 5 ? 19 : 20));
-        EXPECT_EQ(run.output, count == 5 ? "2.72\r\n" : "0.00\r\n");
+        EXPECT_EQ(run.trace, testing::TraceOf(testing::KnownRadiusOf(count)));
+        EXPECT_EQ(run.output, testing::CircleOutOf(testing::KnownRadiusOf(count)));
     }
 }
 

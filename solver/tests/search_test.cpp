@@ -7,6 +7,7 @@
 
 #include "runtime/testing/arithmetic_units.h"
 #include "runtime/testing/exact_extended.h"
+#include "runtime/testing/known_runs.h"
 #include "runtime/testing/run_state.h"
 #include "solver/find_radius.h"
 
@@ -28,7 +29,7 @@ template <class Unit>
 class SearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         Unit::ClearFlags();
         fake.Install();
         StartUp();  // StdOutput on standard output, a character device
@@ -50,42 +51,13 @@ class SearchTest : public ::testing::Test {
 
 TYPED_TEST_SUITE(SearchTest, testing::ArithmeticUnits);
 
-struct PassRow {
-    const char* mid;
-    const char* angleSum;  // six decimals; empty when AngleSum is not called
-    bool raisedLow;
-};
-
-const PassRow kPassesForFive[] = {
-    {"5000", "0.003000", false},
-    {"2500", "0.006000", false},
-    {"1250", "0.012000", false},
-    {"625", "0.024000", false},
-    {"312.5", "0.048000", false},
-    {"156.25", "0.096002", false},
-    {"78.125", "0.192020", false},
-    {"39.0625", "0.384158", false},
-    {"19.53125", "0.769266", false},
-    {"9.765625", "1.546308", false},
-    {"4.8828125", "3.161231", false},
-    {"2.44140625", "", true},
-    {"3.662109375", "4.329407", false},
-    {"3.0517578125", "5.373874", false},
-    {"2.74658203125", "6.185882", false},
-    {"2.593994140625", "6.775035", true},
-    {"2.6702880859375", "6.453909", true},
-    {"2.70843505859375", "6.314902", true},
-    {"2.727508544921875", "6.249272", false},
-    {"2.7179718017578125", "6.281793", true},
-};
-
 TYPED_TEST(SearchTest, FindsTheRadiusForFiveChordsPassByPass) {
     n = 5;
     std::vector<SearchPass> passes;
     const Real6 lo = SearchRadius<TypeParam>([&](const SearchPass& pass) { passes.push_back(pass); });
-    ASSERT_EQ(passes.size(), std::size(kPassesForFive));
+    ASSERT_EQ(passes.size(), std::size(testing::kPassesOfFive));
     for (std::size_t i = 0; i < passes.size(); ++i) {
-        const PassRow& row = kPassesForFive[i];
+        const testing::FivePass& row = testing::kPassesOfFive[i];
         EXPECT_EQ(passes[i].mid, RealOf(row.mid)) << "pass " << i + 1;
         EXPECT_EQ(passes[i].evaluated, row.angleSum[0] != '\0') << "pass " << i + 1;
         if (passes[i].evaluated) {
@@ -93,8 +65,10 @@ TYPED_TEST(SearchTest, FindsTheRadiusForFiveChordsPassByPass) {
         }
         EXPECT_EQ(passes[i].raisedLow, row.raisedLow) << "pass " << i + 1;
     }
-    EXPECT_EQ(lo, RealOf("2.7179718017578125"));
-    EXPECT_EQ(this->TraceLines(), std::vector<std::string>(19, "5\r\n"));
+    EXPECT_EQ(lo, RealOf(testing::kRadiusOfFive));
+    EXPECT_EQ(this->TraceLines(),
+              std::vector<std::string>(static_cast<std::size_t>(testing::KnownRadiusOf(5).traceLines), "5\r\n"));
+    EXPECT_EQ(StackInUse, 0);  // each AngleSum gave back its frame
 }
 
 TYPED_TEST(SearchTest, NoChordForNAtMostZeroButATraceLineOnEveryCall) {
@@ -105,13 +79,14 @@ TYPED_TEST(SearchTest, NoChordForNAtMostZeroButATraceLineOnEveryCall) {
         EXPECT_EQ(AngleSum<TypeParam>(RealOf("5000")), kReal6Zero);
         const std::string line = std::to_string(count) + "\r\n";
         EXPECT_EQ(this->TraceLines(), (std::vector<std::string>{line, line}));
+        EXPECT_EQ(StackInUse, 0);  // also on the early return
     }
 }
 
 // One chord of length 1 on the unit circle: cosine 0.5, angle pi/3, stored as a Real6.
 TYPED_TEST(SearchTest, OneChordOnTheUnitCircleTurnsThroughAThirdOfPi) {
     n = 1;
-    const testing::ExactValue pi = testing::ExactOf(kExtendedPi);
+    const testing::ExactValue pi = testing::ExactOf(kPi);
     testing::BigUnsigned threeTimes = pi.denominator;
     threeTimes.MultiplySmall(3);
     EXPECT_EQ(AngleSum<TypeParam>(RealOf("1")), RealOf(testing::NearestExtended(pi.numerator, threeTimes)));
@@ -160,7 +135,7 @@ TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
     for (const FailingSum& row : kFailingSums) {
         SCOPED_TRACE(row.name);
         // Each row is a run of its own: the one before ended in a run-time error.
-        testing::ResetRunState();
+        ResetRunState();
         StartUp();
         this->fake.directBytes.clear();
         U::ClearFlags();
@@ -168,7 +143,7 @@ TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
         const Real6 x = RealOf(row.radius);
         if (row.zeroDividePending) {
             const auto quotient = U::Divide(U::FromSingle(kSingleOne), U::FromBits(testing::Opaque({0, 0})));
-            ASSERT_EQ(FaultCode(U::Flags(quotient)), kCodeZeroDivide);
+            ASSERT_EQ(FaultCode(U::Flags(quotient)), kCodeDivisionByZero);
         }
         const testing::RunEnd end = testing::EndOf(this->fake, [&] { AngleSum<U>(x); });
         EXPECT_EQ(end.status, row.status);

@@ -9,7 +9,8 @@
 
 namespace circle::testing {
 
-inline constexpr int kShardCount = 16;
+// Set by the build, which registers one test per shard of the long tests.
+inline constexpr int kShardCount = CIRCLE_SHARD_COUNT;
 // From this n on, no trial radius has a diameter above n: the search evaluates nothing.
 inline constexpr int kFirstWithoutEvaluation = 20000;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/arithmetic_setup.h"
-#include "runtime/soft_unit.h"
+#include "runtime/arithmetic/arithmetic_setup.h"
+#include "runtime/arithmetic/soft/soft_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
 #include "runtime/testing/run_state.h"
-#include "runtime/x87_unit.h"
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
 
@@ -33,7 +33,7 @@ class UnitAgreement : public ::testing::TestWithParam<int> {
   protected:
     template <class Unit>
     SearchRecord Search(int value) {
-        testing::ResetRunState();
+        ResetRunState();
         Unit::ClearFlags();
         testing::FakePlatform fake;
         fake.Install();
@@ -50,7 +50,7 @@ class UnitAgreement : public ::testing::TestWithParam<int> {
 
 TEST_P(UnitAgreement, TheSoftwareUnitSearchesAsTheX87UnitDoes) {
     for (int value = testing::ShardStart(GetParam()); value <= testing::ShardEnd(GetParam()); ++value) {
-        X87Unit::LoadControlWord(kControlWord80387);
+        X87Unit::LoadControlWord();
         const SearchRecord x87 = Search<X87Unit>(value);
         const SearchRecord soft = Search<SoftUnit>(value);
         ASSERT_EQ(soft.passes.size(), x87.passes.size()) << "n = " << value;

@@ -5,12 +5,12 @@
 
 #include <cfloat>
 #include <cmath>
-#include <map>
 #include <string>
 
-#include "runtime/soft_unit.h"
+#include "runtime/arithmetic/soft/soft_unit.h"
+#include "runtime/arithmetic/x87_unit.h"
+#include "runtime/testing/known_runs.h"
 #include "runtime/testing/run_state.h"
-#include "runtime/x87_unit.h"
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
 
@@ -39,29 +39,18 @@ long double ExactLongDouble(Real6 r) {
 
 constexpr int kFirstAtTheTop = 354;
 
-struct KnownRow {
-    const char* text;
-    int evaluations;
-};
-
-const std::map<int, KnownRow> kKnownRows = {
-    {-5, {"0.00", 20}},      {0, {"0.00", 20}},       {1, {"0.50", 17}},       {2, {"0.99", 17}},
-    {3, {"1.50", 15}},       {4, {"2.00", 17}},       {5, {"2.72", 19}},       {10, {"9.03", 19}},
-    {20, {"33.70", 20}},     {100, {"804.40", 20}},   {353, {"9949.46", 20}},  {354, {"9999.99", 20}},
-    {9999, {"9999.99", 20}}, {20000, {"9999.99", 0}}, {32767, {"9999.99", 0}}, {-32768, {"0.00", 20}},
-};
-
 struct SearchOutcome {
     long double radius;
     std::string text;
     int passes = 0;
-    int evaluations = 0;
+    int evaluations = 0;      // trace lines written
+    int diametersAboveN = 0;  // passes whose trial diameter exceeds n
 };
 
 class WholeRange : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        testing::ResetRunState();
+        ResetRunState();
         SearchUnit::ClearFlags();
         fake.Install();
         StartUp();  // trace lines go to standard output, a character device
@@ -77,13 +66,13 @@ class WholeRange : public ::testing::TestWithParam<int> {
             ++outcome.passes;
             const long double diameter = 2 * ExactLongDouble(pass.mid);
             EXPECT_EQ(pass.evaluated, diameter > value) << "n = " << value << ", pass " << outcome.passes;
-            if (pass.evaluated) ++outcome.evaluations;
+            if (diameter > value) ++outcome.diametersAboveN;
         });
         outcome.radius = ExactLongDouble(lo);
         const RealText text = FormatReal<SearchUnit>(LoadReal6<SearchUnit>(lo), 2);
         outcome.text.assign(reinterpret_cast<const char*>(text.bytes), text.length);
         const std::string line = std::to_string(value) + "\r\n";
-        EXPECT_EQ(fake.standardOutputWrites.size(), static_cast<std::size_t>(outcome.evaluations)) << "n = " << value;
+        outcome.evaluations = static_cast<int>(fake.standardOutputWrites.size());
         for (const auto& write : fake.standardOutputWrites) EXPECT_EQ(testing::Text(write), line) << "n = " << value;
         return outcome;
     }
@@ -104,12 +93,16 @@ TEST_P(WholeRange, EverySearchHoldsTheSearchsProperties) {
         ASSERT_EQ(std::fmod(scaled, 625.0L), 0.0L) << "n = " << value;
         ASSERT_LT(scaled / 625, 1048576.0L) << "n = " << value;
         ASSERT_GE(outcome.radius, previous) << "n = " << value;
-        const int expectedEvaluations = value <= 0 ? 20 : value >= kFirstWithoutEvaluation ? 0 : outcome.evaluations;
+        // One evaluation, so one trace line, per pass whose trial diameter exceeds n.
+        const int expectedEvaluations = value <= 0                         ? 20
+                                        : value >= kFirstWithoutEvaluation ? 0
+                                                                           : outcome.diametersAboveN;
         ASSERT_EQ(outcome.evaluations, expectedEvaluations) << "n = " << value;
         ASSERT_TRUE(value < kFirstAtTheTop || outcome.text == "9999.99") << "n = " << value << ": " << outcome.text;
-        if (const auto known = kKnownRows.find(value); known != kKnownRows.end()) {
-            EXPECT_EQ(outcome.text, known->second.text) << "n = " << value;
-            EXPECT_EQ(outcome.evaluations, known->second.evaluations) << "n = " << value;
+        for (const testing::KnownRadius& known : testing::kKnownRadii) {
+            if (known.n != value) continue;
+            EXPECT_EQ(outcome.text, known.radius) << "n = " << value;
+            EXPECT_EQ(outcome.evaluations, known.traceLines) << "n = " << value;
         }
         if (::testing::Test::HasFailure()) return;
         previous = outcome.radius;

@@ -5,22 +5,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "trace/tests/process_run.h"
+#include "runtime/testing/child_process.h"
+#include "runtime/testing/known_runs.h"
+#include "runtime/testing/scratch_directory.h"
 
 namespace circle {
 namespace {
 
-using testing::ProcessResult;
-using testing::RunProcess;
+using testing::ChildOptions;
+using testing::ChildOutcome;
+using testing::kPasses;
+using testing::kPassesOfFive;
+using testing::RunChild;
 using testing::ScratchDirectory;
 
 constexpr char kHeader[] = "pass\tmid\tmid_bytes\tangle_sum\tangle_sum_bytes\tbound";
-constexpr int kPasses = 20;
 constexpr long double kUnitsPerRadius = 1048576.0L / 10000.0L;  // the search counts in 10000 / 2^20
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -44,8 +49,20 @@ long double DecodeReal6(const std::string& hex) {
     return (b[5] & 0x80) ? -magnitude : magnitude;
 }
 
+// The run of the executable in the directory; "87" unset, or set to variable87 where that
+// is not empty.
+ChildOutcome RunIn(const char* executable, std::vector<std::string> arguments, const ScratchDirectory& directory,
+                   const std::string& variable87 = "", testing::Stdout stdoutTo = testing::Stdout::Pipe) {
+    const std::optional<std::string> value = variable87.empty() ? std::nullopt : std::optional(variable87);
+    return RunChild({.executable = executable,
+                     .arguments = std::move(arguments),
+                     .directory = directory.path(),
+                     .environment = {{"87", value}},
+                     .stdoutTo = stdoutTo});
+}
+
 struct Trace {
-    ProcessResult process;
+    ChildOutcome process;
     std::vector<std::vector<std::string>> passes;  // the fields of each pass line
     std::vector<std::string> result;               // "result", the radius, the trace lines
 };
@@ -54,9 +71,9 @@ Trace RunTrace(const std::string& argument, const std::string& variable87 = "") 
     const ScratchDirectory directory;
     // A circle.in that circle-trace must not read, and nothing else.
     directory.Write("circle.in", "7\r\n");
-    Trace trace{RunProcess(CIRCLE_TRACE_EXECUTABLE, {argument}, {directory.path(), variable87, ""}), {}, {}};
+    Trace trace{RunIn(CIRCLE_TRACE_EXECUTABLE, {argument}, directory, variable87), {}, {}};
     EXPECT_EQ(directory.Names(), std::vector<std::string>{"circle.in"}) << "circle-trace wrote a file";
-    const std::vector<std::string> lines = Split(trace.process.out, '\n');
+    const std::vector<std::string> lines = Split(trace.process.stdoutBytes, '\n');
     if (lines.empty()) return trace;
     EXPECT_EQ(lines.front(), kHeader);
     for (std::size_t i = 1; i + 1 < lines.size(); ++i) trace.passes.push_back(Split(lines[i], '\t'));
@@ -73,66 +90,37 @@ struct CircleRun {
 CircleRun RunCircle(int n, const std::string& variable87) {
     const ScratchDirectory directory;
     directory.Write("circle.in", std::to_string(n) + "\r\n");
-    const ProcessResult run = RunProcess(CIRCLE_EXECUTABLE, {}, {directory.path(), variable87, ""});
+    const ChildOutcome run = RunIn(CIRCLE_EXECUTABLE, {}, directory, variable87);
     const std::string line = std::to_string(n) + "\r\n";
     int traceLines = 0;
-    for (std::size_t at = 0; at < run.out.size(); at += line.size()) {
-        EXPECT_EQ(run.out.substr(at, line.size()), line) << "circle's standard output holds more than trace lines";
+    for (std::size_t at = 0; at < run.stdoutBytes.size(); at += line.size()) {
+        EXPECT_EQ(run.stdoutBytes.substr(at, line.size()), line)
+            << "circle's standard output holds more than trace lines";
         ++traceLines;
     }
     std::string output = directory.Read("circle.out");
     EXPECT_TRUE(output.size() >= 2 && output.substr(output.size() - 2) == "\r\n");
     if (output.size() >= 2) output.resize(output.size() - 2);
-    return {run.status, output, traceLines};
+    return {run.ShellStatus(), output, traceLines};
 }
-
-struct FivePass {
-    const char* mid;
-    const char* angleSum;
-    const char* bound;
-};
-
-// The search for n = 5: every trial radius, its angle sum to six decimals, and the bound
-// it became.
-constexpr FivePass kFivePasses[kPasses] = {
-    {"5000", "0.003000", "hi"},
-    {"2500", "0.006000", "hi"},
-    {"1250", "0.012000", "hi"},
-    {"625", "0.024000", "hi"},
-    {"312.5", "0.048000", "hi"},
-    {"156.25", "0.096002", "hi"},
-    {"78.125", "0.192020", "hi"},
-    {"39.0625", "0.384158", "hi"},
-    {"19.53125", "0.769266", "hi"},
-    {"9.765625", "1.546308", "hi"},
-    {"4.8828125", "3.161231", "hi"},
-    {"2.44140625", "-", "lo"},
-    {"3.662109375", "4.329407", "hi"},
-    {"3.0517578125", "5.373874", "hi"},
-    {"2.74658203125", "6.185882", "hi"},
-    {"2.593994140625", "6.775035", "lo"},
-    {"2.6702880859375", "6.453909", "lo"},
-    {"2.70843505859375", "6.314902", "lo"},
-    {"2.727508544921875", "6.249272", "hi"},
-    {"2.7179718017578125", "6.281793", "lo"},
-};
 
 TEST(TraceOfFive, ShowsEveryPassOfTheKnownSearch) {
     const Trace trace = RunTrace("5");
-    EXPECT_EQ(trace.process.status, 0);
-    EXPECT_EQ(trace.process.err, "");
+    EXPECT_EQ(trace.process.ShellStatus(), 0);
+    EXPECT_EQ(trace.process.stderrBytes, "");
     ASSERT_EQ(trace.passes.size(), static_cast<std::size_t>(kPasses));
     for (int i = 0; i < kPasses; ++i) {
         SCOPED_TRACE("pass " + std::to_string(i + 1));
         const std::vector<std::string>& fields = trace.passes[static_cast<std::size_t>(i)];
         ASSERT_EQ(fields.size(), 6U);
-        const FivePass& expected = kFivePasses[i];
+        const testing::FivePass& expected = kPassesOfFive[i];
+        const bool evaluated = expected.angleSum[0] != '\0';
         EXPECT_EQ(fields[0], std::to_string(i + 1));
         EXPECT_EQ(fields[1], expected.mid);
-        EXPECT_EQ(fields[3], expected.angleSum);
-        EXPECT_EQ(fields[5], expected.bound);
+        EXPECT_EQ(fields[3], evaluated ? expected.angleSum : "-");
+        EXPECT_EQ(fields[5], expected.raisedLow ? "lo" : "hi");
         EXPECT_EQ(DecodeReal6(fields[2]), std::strtold(expected.mid, nullptr));
-        if (fields[3] == "-") {
+        if (!evaluated) {
             EXPECT_EQ(fields[4], "-");
         } else {
             EXPECT_LE(std::fabs(DecodeReal6(fields[4]) - std::strtold(expected.angleSum, nullptr)), 0.5e-6L)
@@ -142,7 +130,8 @@ TEST(TraceOfFive, ShowsEveryPassOfTheKnownSearch) {
     EXPECT_EQ(trace.passes[0][2], "8D000000401C");
     EXPECT_EQ(trace.passes[0][4], "7876D5A39B44");
     EXPECT_EQ(trace.passes[11][2], "82000000401C");
-    EXPECT_EQ(trace.result, (std::vector<std::string>{"result", "2.72", "19"}));
+    const testing::KnownRadius& five = testing::KnownRadiusOf(5);
+    EXPECT_EQ(trace.result, (std::vector<std::string>{"result", five.radius, std::to_string(five.traceLines)}));
 }
 
 class AgreesWithCircle : public ::testing::TestWithParam<std::tuple<int, const char*>> {};
@@ -154,7 +143,7 @@ TEST_P(AgreesWithCircle, OnTheResultAndTheSearch) {
     const CircleRun circle = RunCircle(n, variable87);
     const Trace trace = RunTrace(std::to_string(n), variable87);
     ASSERT_EQ(circle.status, 0);
-    ASSERT_EQ(trace.process.status, 0);
+    ASSERT_EQ(trace.process.ShellStatus(), 0);
     EXPECT_EQ(trace.result, (std::vector<std::string>{"result", circle.output, std::to_string(circle.traceLines)}));
     ASSERT_EQ(trace.passes.size(), static_cast<std::size_t>(kPasses));
     long double lo = 0, hi = 1048576;  // in units of 10000 / 2^20
@@ -184,18 +173,18 @@ INSTANTIATE_TEST_SUITE_P(SpreadOfN, AgreesWithCircle,
 
 std::string UsageLine() {
     const ScratchDirectory directory;
-    return RunProcess(CIRCLE_TRACE_EXECUTABLE, {}, {directory.path(), "", ""}).err;
+    return RunIn(CIRCLE_TRACE_EXECUTABLE, {}, directory).stderrBytes;
 }
 
 class BadCommandLine : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(BadCommandLine, PrintsTheUsageLineOnStandardErrorAndExits2) {
     const ScratchDirectory directory;
-    const ProcessResult run = RunProcess(CIRCLE_TRACE_EXECUTABLE, GetParam(), {directory.path(), "", ""});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("usage: circle-trace N", 0), 0U) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    const ChildOutcome run = RunIn(CIRCLE_TRACE_EXECUTABLE, GetParam(), directory);
+    EXPECT_EQ(run.ShellStatus(), 2);
+    EXPECT_EQ(run.stdoutBytes, "");
+    EXPECT_EQ(run.stderrBytes.rfind("usage: circle-trace N", 0), 0U) << run.stderrBytes;
+    EXPECT_EQ(run.stderrBytes.find('\n'), run.stderrBytes.size() - 1) << "not one line: " << run.stderrBytes;
     EXPECT_TRUE(directory.Names().empty());
 }
 
@@ -207,29 +196,29 @@ INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLine,
 
 TEST(Options, HelpPrintsTheUsageOnStandardOutput) {
     const ScratchDirectory directory;
-    const ProcessResult run = RunProcess(CIRCLE_TRACE_EXECUTABLE, {"--help"}, {directory.path(), "", ""});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind(UsageLine(), 0), 0U) << run.out;
+    const ChildOutcome run = RunIn(CIRCLE_TRACE_EXECUTABLE, {"--help"}, directory);
+    EXPECT_EQ(run.ShellStatus(), 0);
+    EXPECT_EQ(run.stderrBytes, "");
+    EXPECT_EQ(run.stdoutBytes.rfind(UsageLine(), 0), 0U) << run.stdoutBytes;
     // It goes on to explain every column, and ends with a whole line.
     for (const char* column : {"mid_bytes", "angle_sum_bytes", "bound", "result", "87"})
-        EXPECT_NE(run.out.find(column), std::string::npos) << column;
-    EXPECT_EQ(run.out.back(), '\n');
+        EXPECT_NE(run.stdoutBytes.find(column), std::string::npos) << column;
+    EXPECT_EQ(run.stdoutBytes.back(), '\n');
 }
 
 TEST(Options, VersionIsTheProjectVersion) {
     const ScratchDirectory directory;
-    const ProcessResult run = RunProcess(CIRCLE_TRACE_EXECUTABLE, {"--version"}, {directory.path(), "", ""});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "circle-trace " CIRCLE_EXPECTED_VERSION "\n");
+    const ChildOutcome run = RunIn(CIRCLE_TRACE_EXECUTABLE, {"--version"}, directory);
+    EXPECT_EQ(run.ShellStatus(), 0);
+    EXPECT_EQ(run.stdoutBytes, "circle-trace " CIRCLE_EXPECTED_VERSION "\n");
 }
 
 TEST(Output, AFullDeviceEndsTheRunWithTheWriteFault) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const ScratchDirectory directory;
-    const ProcessResult run = RunProcess(CIRCLE_TRACE_EXECUTABLE, {"5"}, {directory.path(), "", "/dev/full"});
-    EXPECT_EQ(run.status, 160);
-    EXPECT_EQ(run.err, "");
+    const ChildOutcome run = RunIn(CIRCLE_TRACE_EXECUTABLE, {"5"}, directory, "", testing::Stdout::DeviceFull);
+    EXPECT_EQ(run.ShellStatus(), 160);
+    EXPECT_EQ(run.stderrBytes, "");
 }
 
 }  // namespace

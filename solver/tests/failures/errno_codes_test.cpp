@@ -1,5 +1,5 @@
 // The codes that the operating system's refusals map onto, for every kind of request.
-#include "runtime/errno_codes.h"
+#include "runtime/platform/linux/errno_codes.h"
 
 #include <gtest/gtest.h>
 

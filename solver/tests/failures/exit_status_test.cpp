@@ -1,7 +1,9 @@
 // Every way a run of the real executable can end, each in a fresh directory: the exit
 // status, every byte on standard output and what became of circle.out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -17,26 +19,20 @@
 #include <optional>
 #include <string>
 
-#include "solver/tests/failures/circle_process.h"
+#include "runtime/testing/child_process.h"
+#include "runtime/testing/known_runs.h"
+#include "runtime/testing/scratch_directory.h"
 
-namespace circle::process {
+namespace circle::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
 // Left in circle.out before a run that must not touch it.
 constexpr char kPreviousResult[] = "previous result\r\n";
-// A child that cannot set up the condition under test ends with this status.
-constexpr int kSetupUnavailable = 125;
-
-std::string Trace(const std::string& n, int lines) {
-    std::string trace;
-    for (int i = 0; i < lines; ++i) trace += n + "\r\n";
-    return trace;
-}
-// n = 5: 19 evaluations of the angle sum, radius 2.72.
-const std::string kTraceOf5 = Trace("5", 19);
-constexpr char kResultOf5[] = "2.72\r\n";
+std::string Trace(const std::string& n, int lines) { return TraceLines(std::stoi(n), lines); }
+const std::string kTraceOf5 = TraceOf(KnownRadiusOf(5));
+const std::string kResultOf5 = CircleOutOf(KnownRadiusOf(5));
 
 enum class OutState { Absent, Untouched, Empty, Bytes, Directory, Socket, Link };
 
@@ -59,8 +55,10 @@ struct ExitCase {
     std::string stdoutBytes;  // checked where standard output can be read back
     Preparation prepare = InputAndPrevious("5");
     Stdout stdoutTo = Stdout::Pipe;
-    std::function<void()> inChild = {};
+    std::function<bool()> inChild = {};
+    std::vector<std::pair<int, rlim_t>> limits = {};
     std::function<void(pid_t, const fs::path&)> whileRunning = {};
+    std::optional<StopAtOpen> stopAtOpen = {};
     OutState out = OutState::Untouched;
     std::string outBytes = {};  // for OutState::Bytes
     // Where standard output cannot be read back: the bytes of every write the run asked
@@ -69,7 +67,9 @@ struct ExitCase {
 
     ExitCase Given(Preparation p) && { return prepare = std::move(p), std::move(*this); }
     ExitCase To(Stdout where) && { return stdoutTo = where, std::move(*this); }
-    ExitCase InChild(std::function<void()> f) && { return inChild = std::move(f), std::move(*this); }
+    ExitCase InChild(std::function<bool()> f) && { return inChild = std::move(f), std::move(*this); }
+    ExitCase Limit(int resource, rlim_t value) && { return limits.emplace_back(resource, value), std::move(*this); }
+    ExitCase AtOpenOf(StopAtOpen stop) && { return stopAtOpen = std::move(stop), std::move(*this); }
     ExitCase WhileRunning(std::function<void(pid_t, const fs::path&)> f) && {
         return whileRunning = std::move(f), std::move(*this);
     }
@@ -95,35 +95,52 @@ void BindSocket(const fs::path& path) {
 
 void Fifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno); }
 
-void LimitInChild(int resource, rlim_t value) {
-    const rlimit limit{value, value};
-    if (::setrlimit(resource, &limit) != 0) ::_exit(kSetupUnavailable);
-}
-
 // Makes the working directory a read-only mount, in a mount namespace of the child's own.
-void ReadOnlyWorkingDirectory() {
+bool ReadOnlyWorkingDirectory() {
     char dir[PATH_MAX];
-    if (::getcwd(dir, sizeof dir) == nullptr || ::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(dir, dir, nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0 || ::chdir(dir) != 0)
-        ::_exit(kSetupUnavailable);
+    return ::getcwd(dir, sizeof dir) != nullptr && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(dir, dir, nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, dir, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 && ::chdir(dir) == 0;
 }
 
 // The dynamic loader needs descriptors of its own, so the limit is lowered only when the
 // traced child is about to open the file: to the descriptors 0, 1 and 2 in use then.
-void LowerDescriptorLimitAtOpenOf(pid_t pid, const char* name) {
-    const bool opened = AtOpenOf(pid, name, [pid] {
-        const rlimit limit{3, 3};
-        EXPECT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
-    });
-    EXPECT_TRUE(opened) << name << " never opened";
+StopAtOpen LowerDescriptorLimitAtOpenOf(const char* name) {
+    return {name, [](pid_t pid) {
+                const rlimit limit{3, 3};
+                EXPECT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+            }};
 }
 
 // Sends a break request once circle sleeps in the given system call.
 void BreakWhileIn(pid_t pid, long syscallNumber) {
-    ASSERT_TRUE(WaitUntilBlockedIn(pid, syscallNumber)) << "circle never blocked";
+    ASSERT_TRUE(WaitUntilBlockedIn(pid, CIRCLE_EXECUTABLE, syscallNumber)) << "circle never blocked";
     ::kill(pid, SIGINT);
+}
+
+// Sends the signal once circle waits in the open of the FIFO circle.in, then gives it
+// n, for a run that the signal must not end.
+void SignalWhileOpeningThenFeed(pid_t pid, const fs::path& dir, int signal) {
+    ASSERT_TRUE(WaitUntilBlockedIn(pid, CIRCLE_EXECUTABLE, SYS_openat)) << "circle never blocked";
+    ::kill(pid, signal);
+    const int writer = OpenFifoWriter(dir / "circle.in", std::chrono::seconds{5});
+    ASSERT_GE(writer, 0) << "the signal ended the run";
+    EXPECT_EQ(::write(writer, "5", 1), 1);
+    ::close(writer);
+}
+
+bool IgnoreInChild(int signal) { return ::signal(signal, SIG_IGN) != SIG_ERR; }
+
+void FifoAndPrevious(const fs::path& d) {
+    Fifo(d / "circle.in");
+    Previous(d);
+}
+
+// Descriptor 1 open for reading only: every write to it fails with EBADF.
+bool ReadOnlyStdout() {
+    const int fd = ::open("stdout-source", O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    return fd >= 0 && ::dup2(fd, 1) == 1;
 }
 
 #ifdef SYS_poll
@@ -145,16 +162,18 @@ const ExitCase kCases[] = {
     // Every write meets EAGAIN at first; the run waits until the reader makes room.
     Ends("StandardOutputFullAndNonBlocking", 0, kTraceOf5)
         .To(Stdout::FullPipe)
-        .WhileRunning([](pid_t pid, const fs::path&) { EXPECT_TRUE(WaitUntilBlockedIn(pid, kPollCall)); })
+        .WhileRunning(
+            [](pid_t pid, const fs::path&) { EXPECT_TRUE(WaitUntilBlockedIn(pid, CIRCLE_EXECUTABLE, kPollCall)); })
         .Leaves(OutState::Bytes, kResultOf5),
     // The message, too, waits for room rather than being lost.
     Ends("MessageToAFullNonBlockingOutput", 2, Message("002 at 0000:003A"))
         .Given(Previous)
         .To(Stdout::FullPipe)
-        .WhileRunning([](pid_t pid, const fs::path&) { EXPECT_TRUE(WaitUntilBlockedIn(pid, kPollCall)); }),
+        .WhileRunning(
+            [](pid_t pid, const fs::path&) { EXPECT_TRUE(WaitUntilBlockedIn(pid, CIRCLE_EXECUTABLE, kPollCall)); }),
     // circle.in then gets descriptor 0, and is read and closed like any named file.
     Ends("StandardInputClosedStillReadsCircleIn", 0, kTraceOf5)
-        .InChild([] { ::close(0); })
+        .InChild([] { return ::close(0) == 0; })
         .Leaves(OutState::Bytes, kResultOf5),
     Ends("NoCircleIn", 2, Message("002 at 0000:003A")).Given(Previous),
     Ends("CircleInThroughARegularFile", 3, Message("003 at 0000:003A")).Given([](const fs::path& d) {
@@ -167,11 +186,9 @@ const ExitCase kCases[] = {
         Previous(d);
     }),
     Ends("NoDescriptorLeftForCircleIn", 4, Message("004 at 0000:003A"))
-        .InChild(TraceMe)
-        .WhileRunning([](pid_t pid, const fs::path&) { LowerDescriptorLimitAtOpenOf(pid, "circle.in"); }),
+        .AtOpenOf(LowerDescriptorLimitAtOpenOf("circle.in")),
     Ends("NoDescriptorLeftForCircleOut", 4, kTraceOf5 + Message("004 at 0000:0394"))
-        .InChild(TraceMe)
-        .WhileRunning([](pid_t pid, const fs::path&) { LowerDescriptorLimitAtOpenOf(pid, "circle.out"); }),
+        .AtOpenOf(LowerDescriptorLimitAtOpenOf("circle.out")),
     Ends("CircleInADirectory", 5, Message("005 at 0000:003A")).Given([](const fs::path& d) {
         fs::create_directory(d / "circle.in");
         Previous(d);
@@ -190,7 +207,7 @@ const ExitCase kCases[] = {
         .To(Stdout::Closed)
         .Handed(Message("002 at 0000:003A")),
     Ends("FileSizeLimitZero", 101, kTraceOf5 + Message("101 at 0000:03C9"))
-        .InChild([] { LimitInChild(RLIMIT_FSIZE, 0); })
+        .Limit(RLIMIT_FSIZE, 0)
         .Leaves(OutState::Empty),
     // n = -32768: 20 trace lines of 8 bytes; the 16th fills the 128-byte buffer, of which
     // the redirected output takes 64 bytes; the write of the other 64 then fails with
@@ -198,7 +215,7 @@ const ExitCase kCases[] = {
     Ends("RedirectedOutputReachesTheFileSizeLimit", 101, Trace("-32768", 8))
         .Given(InputAndPrevious("-32768"))
         .To(Stdout::RegularFile)
-        .InChild([] { LimitInChild(RLIMIT_FSIZE, 64); })
+        .Limit(RLIMIT_FSIZE, 64)
         .Handed(Trace("-32768", 16) + Trace("-32768", 8) + Message("101 at 0000:00B9")),
     Ends("CircleOutOnAReadOnlyDisk", 150, kTraceOf5 + Message("150 at 0000:0394")).InChild(ReadOnlyWorkingDirectory),
     Ends("CircleInASocket", 152, Message("152 at 0000:003A")).Given([](const fs::path& d) {
@@ -211,6 +228,20 @@ const ExitCase kCases[] = {
             BindSocket(d / "circle.out");
         })
         .Leaves(OutState::Socket),
+    // The 57 bytes of trace, all in the buffer, are written out when StdOutput is re-aimed
+    // at circle.out. That write failing is a failed trace write: the run ends at once, at
+    // the trace line's check, and the old circle.out keeps its bytes.
+    Ends("TraceWriteOutRefusedByAReadOnlyDescriptor", 6, "")
+        .InChild(ReadOnlyStdout)
+        .Handed(kTraceOf5 + Message("006 at 0000:00B9")),
+    Ends("TraceWriteOutMeetsTheFileSizeLimit", 101, kTraceOf5.substr(0, 40))
+        .To(Stdout::RegularFile)
+        .Limit(RLIMIT_FSIZE, 40)
+        .Handed(kTraceOf5 + kTraceOf5.substr(40) + Message("101 at 0000:00B9")),
+    Ends("TraceWriteOutToAPipeWithoutAReaderWithSigpipeIgnored", 162, "")
+        .To(Stdout::BrokenPipe)
+        .InChild([] { return IgnoreInChild(SIGPIPE); })
+        .Handed(kTraceOf5 + Message("162 at 0000:00B9")),
     // The first trace line cannot reach the device, nor can the message.
     Ends("StandardOutputOnAFullDevice", 160, "").To(Stdout::DeviceFull).Handed("5\r\n" + Message("160 at 0000:00B9")),
     Ends("StandardOutputOnAHungUpTerminal", 160, "")
@@ -253,11 +284,23 @@ const ExitCase kCases[] = {
             BreakWhileIn(pid, SYS_read);
             ::close(writer);
         }),
-    // The break comes while the write-out of the trace waits for room: the bytes of that
-    // write are lost, and the run ends before circle.out is created.
-    Ends("BreakWhileWaitingToWriteTheTrace", 255, "").To(Stdout::FullPipe).WhileRunning([](pid_t pid, const fs::path&) {
-        BreakWhileIn(pid, kPollCall);
-    }),
+    // The break comes while the write-out of the trace waits for room: the run ends before
+    // circle.out is created, and its final closes still write out the whole trace.
+    Ends("BreakWhileWaitingToWriteTheTrace", 255, kTraceOf5)
+        .To(Stdout::FullPipe)
+        .WhileRunning([](pid_t pid, const fs::path&) { BreakWhileIn(pid, kPollCall); }),
+    // A run started with SIGINT ignored leaves it ignored: the signal does not end it.
+    Ends("SigintIgnoredAtStartStaysIgnored", 0, kTraceOf5)
+        .Given(FifoAndPrevious)
+        .InChild([] { return IgnoreInChild(SIGINT); })
+        .WhileRunning([](pid_t pid, const fs::path& d) { SignalWhileOpeningThenFeed(pid, d, SIGINT); })
+        .Leaves(OutState::Bytes, kResultOf5),
+    // Nor does a SIGFPE sent from outside to a run started with SIGFPE ignored.
+    Ends("SentSigfpeIgnoredAtStartStaysIgnored", 0, kTraceOf5)
+        .Given(FifoAndPrevious)
+        .InChild([] { return IgnoreInChild(SIGFPE); })
+        .WhileRunning([](pid_t pid, const fs::path& d) { SignalWhileOpeningThenFeed(pid, d, SIGFPE); })
+        .Leaves(OutState::Bytes, kResultOf5),
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
@@ -292,35 +335,35 @@ void ExpectOut(const fs::path& path, const ExitCase& c) {
     }
 }
 
+// circle run in the directory.
+ChildOptions Circle(const ScratchDirectory& dir) { return {.executable = CIRCLE_EXECUTABLE, .directory = dir.path()}; }
+
 TEST_P(ExitStatus, EndsAsSpecified) {
     const ExitCase& c = GetParam();
     ScratchDirectory dir;
     c.prepare(dir.path());
     if (HasFatalFailure()) return;
-    RunOptions options;
+    ChildOptions options = Circle(dir);
     options.stdoutTo = c.stdoutTo;
+    options.limits = c.limits;
     options.inChild = c.inChild;
+    options.stopAtOpen = c.stopAtOpen;
     if (c.whileRunning) options.whileRunning = [&](pid_t pid) { c.whileRunning(pid, dir.path()); };
-    std::string handed;
-    if (c.handedToStdout) {
-        ASSERT_FALSE(c.whileRunning);
-        options.inChild = [&c] {
-            if (c.inChild) c.inChild();
-            TraceMe();
-        };
-        options.whileRunning = [&handed](pid_t pid) { handed = WritesTo(pid, 1); };
-    }
-    const Outcome outcome = RunCircle(dir.path(), options);
-    if (outcome.exited && outcome.status == kSetupUnavailable) {
+    if (c.handedToStdout) options.collectWritesTo = 1;
+    const ChildOutcome outcome = RunChild(options);
+    if (outcome.setupUnavailable) {
         GTEST_SKIP() << "this machine cannot set up the case";
     }
     ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << (outcome.timedOut ? ", timed out" : "");
     EXPECT_EQ(outcome.status, c.status);
-    if (c.stdoutTo == Stdout::Pipe || c.stdoutTo == Stdout::FullPipe || c.stdoutTo == Stdout::RegularFile) {
+    if (Captured(c.stdoutTo)) {
         EXPECT_EQ(outcome.stdoutBytes, c.stdoutBytes);
     }
     if (c.handedToStdout) {
-        EXPECT_EQ(handed, *c.handedToStdout);
+        EXPECT_EQ(outcome.writes, *c.handedToStdout);
+    }
+    if (c.stopAtOpen) {
+        EXPECT_TRUE(outcome.stoppedAtOpen) << c.stopAtOpen->name << " never opened";
     }
     EXPECT_EQ(outcome.stderrBytes, "");
     ExpectOut(dir / "circle.out", c);
@@ -334,9 +377,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, ExitStatus, ::testing::ValuesIn(kCases),
 TEST(ExitBySignal, StandardOutputWithoutAReader) {
     ScratchDirectory dir;
     InputAndPrevious("5")(dir.path());
-    RunOptions options;
+    ChildOptions options = Circle(dir);
     options.stdoutTo = Stdout::BrokenPipe;
-    const Outcome outcome = RunCircle(dir.path(), options);
+    const ChildOutcome outcome = RunChild(options);
     EXPECT_FALSE(outcome.exited);
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_EQ(outcome.signal, SIGPIPE);
@@ -344,5 +387,62 @@ TEST(ExitBySignal, StandardOutputWithoutAReader) {
     EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
 }
 
+// A SIGFPE sent by another process is no division fault: it keeps its default action,
+// which ends the process by the signal, with no message and circle.out untouched.
+TEST(ExitBySignal, SigfpeSentFromOutside) {
+    ScratchDirectory dir;
+    FifoAndPrevious(dir.path());
+    ChildOptions options = Circle(dir);
+    options.limits = {{RLIMIT_CORE, 0}};
+    options.whileRunning = [](pid_t pid) {
+        ASSERT_TRUE(WaitUntilBlockedIn(pid, CIRCLE_EXECUTABLE, SYS_openat)) << "circle never blocked";
+        ::kill(pid, SIGFPE);
+    };
+    const ChildOutcome outcome = RunChild(options);
+    EXPECT_FALSE(outcome.exited);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.signal, SIGFPE);
+    EXPECT_EQ(outcome.stdoutBytes, "");
+    EXPECT_EQ(outcome.stderrBytes, "");
+    EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
+}
+
+// A break during the search of n = 9999 (20 evaluations, about 30 ms): circle.in is a
+// FIFO, and SIGINT is sent as soon as circle has closed it. With standard output a pipe
+// the search makes no request; the break is acted on at the write-out of the trace, and
+// the final closes write out all 20 lines made before it. A run whose break came too
+// late to stop it is run again.
+TEST(BreakDuringTheSearch, KeepsEveryTraceLineMadeBeforeIt) {
+    constexpr int kAttempts = 20;
+    const std::string trace = Trace("9999", 20);
+    int broken = 0;
+    for (int attempt = 0; attempt < kAttempts && broken == 0; ++attempt) {
+        ScratchDirectory dir;
+        FifoAndPrevious(dir.path());
+        ChildOptions options = Circle(dir);
+        options.whileRunning = [&dir](pid_t pid) {
+            const int writer = OpenFifoWriter(dir.path() / "circle.in");
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::write(writer, "9999 ", 5), 5);  // the blank ends the token: no further read
+            pollfd closed{writer, 0, 0};                // a FIFO's writer sees POLLERR once the reader has gone
+            ASSERT_EQ(::poll(&closed, 1, 30000), 1);
+            ::kill(pid, SIGINT);
+            ::close(writer);
+        };
+        const ChildOutcome outcome = RunChild(options);
+        ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal;
+        EXPECT_EQ(outcome.stdoutBytes, trace);
+        EXPECT_EQ(outcome.stderrBytes, "");
+        if (outcome.status == 0) {
+            EXPECT_EQ(ReadFile(dir / "circle.out"), "9999.99\r\n");
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
+        ++broken;
+    }
+    EXPECT_EQ(broken, 1) << "no break landed in " << kAttempts << " runs";
+}
+
 }  // namespace
-}  // namespace circle::process
+}  // namespace circle::testing

@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/number_text.h"
-#include "runtime/run_frame.h"
+#include "runtime/frame/checks.h"
+#include "runtime/frame/place.h"
+#include "runtime/frame/run_codes.h"
+#include "runtime/frame/start_up.h"
+#include "runtime/number_text/integer_text.h"
 #include "runtime/testing/fake_platform.h"
-#include "runtime/text_file.h"
+#include "runtime/text_file/text_file.h"
+#include "runtime/text_file/text_output.h"
 #include "solver/check_sites.h"
 #include "solver/program.h"
 
@@ -68,15 +72,16 @@ Step CloseCircleIn() { return {RequestKind::Close, kAfterCloseInput, 0, Out::Unt
 Step FinalCloseOfCircleIn() { return {RequestKind::Close, std::nullopt, 0, Out::Untouched, 0, 0, 0, Out::Untouched}; }
 // A write of trace, checked after the line that made it: on a device each line is one
 // write, on a disk file a full buffer is written as the line that fills it ends. The
-// bytes of a refused or interrupted write are lost.
-Step TraceWrite(int before) {
-    return {RequestKind::Write, kAfterTraceLine, before, Out::Untouched, 0, 0, before, Out::Untouched};
+// bytes of a refused write are lost; those of a write that a break ends before it starts
+// are written by the final closes.
+Step TraceWrite(int before, int linesInWrite = 1) {
+    return {RequestKind::Write, kAfterTraceLine, before, Out::Untouched, 0, 0, before + linesInWrite, Out::Untouched};
 }
-// What is left of the trace is written out when StdOutput is re-aimed at circle.out; a
-// refusal is first checked after circle.out has been created and opened, and the final
-// closes then close circle.out.
-Step RestOfTrace(int before) {
-    return {RequestKind::Write, kAfterOpenOutput, before, Out::Empty, 2 + 1, 1, before, Out::Untouched};
+// What is left of the trace is written out when StdOutput is re-aimed at circle.out. A
+// refusal is a failed trace write, checked at once, before circle.out is created; the
+// record is closed by then, so the final closes make no request.
+Step RestOfTrace(int before, int all) {
+    return {RequestKind::Write, kAfterTraceLine, before, Out::Untouched, 0, 0, all, Out::Untouched};
 }
 Step CreateCircleOut(int lines) {
     return {RequestKind::Create, kAfterOpenOutput, lines, Out::Untouched, 0, 0, lines, Out::Untouched};
@@ -85,14 +90,15 @@ Step CreateCircleOut(int lines) {
 Step QueryCircleOut(int lines) {
     return {RequestKind::DeviceInfo, kAfterOpenOutput, lines, Out::Empty, 0, 0, lines, Out::Empty};
 }
-// The result goes out in one write at the close, which still closes the file.
+// The result goes out in one write at the close, which still closes the file. A break
+// before that write leaves the line to the final closes, which write it.
 Step WriteResult(int lines) {
-    return {RequestKind::Write, kAfterCloseOutput, lines, Out::Empty, 1, 0, lines, Out::Empty};
+    return {RequestKind::Write, kAfterCloseOutput, lines, Out::Empty, 1, 0, lines, Out::Result};
 }
 // On a device the result line goes out at its line end and is checked there; a refusal
-// leaves circle.out open to the final closes.
+// leaves circle.out open to the final closes, and so does a break.
 Step FlushResult(int lines) {
-    return {RequestKind::Write, kAfterWriteRadius, lines, Out::Empty, 1, 1, lines, Out::Empty};
+    return {RequestKind::Write, kAfterWriteRadius, lines, Out::Empty, 1, 1, lines, Out::Result};
 }
 Step CloseCircleOut(int lines) {
     return {RequestKind::Close, kAfterCloseOutput, lines, Out::Result, 0, 0, lines, Out::Result};
@@ -129,7 +135,7 @@ Scenario OnTheConsole() {
 Scenario RedirectedShortTrace() {
     Scenario s{"RedirectedShortTrace", "5\r\n", false,       false,           "5\r\n", "2.72\r\n", 0,
                std::nullopt,           19,      Out::Result, ReadInputSteps()};
-    s.steps.push_back(RestOfTrace(0));
+    s.steps.push_back(RestOfTrace(0, 19));
     AddFindRadius(s.steps, 19);
     return s;
 }
@@ -139,8 +145,8 @@ Scenario RedirectedShortTrace() {
 Scenario RedirectedLongTrace() {
     Scenario s{"RedirectedLongTrace", "-32768\r\n", false,       false,           "-32768\r\n", "0.00\r\n", 0,
                std::nullopt,          20,           Out::Result, ReadInputSteps()};
-    s.steps.push_back(TraceWrite(0));
-    s.steps.push_back(RestOfTrace(16));
+    s.steps.push_back(TraceWrite(0, 16));
+    s.steps.push_back(RestOfTrace(16, 20));
     AddFindRadius(s.steps, 20);
     return s;
 }
@@ -189,8 +195,10 @@ struct Outcome {
     std::vector<RequestKind> requests;
 };
 
-Outcome RunScenario(const Scenario& s, std::size_t failAt, RequestCode failCode, std::size_t breakAt) {
+Outcome RunScenario(const Scenario& s, std::size_t failAt, RequestCode failCode, std::size_t breakAt,
+                    std::optional<std::size_t> writePiece = std::nullopt) {
     FakePlatform fake;
+    fake.writePiece = writePiece;
     fake.files["circle.in"].bytes.assign(s.input.begin(), s.input.end());
     const std::string previous = kPreviousResult;
     fake.files["circle.out"].bytes.assign(previous.begin(), previous.end());
@@ -322,6 +330,43 @@ TEST(InjectedBreak, DuringTheFinalClosesOfAnErrorEndEndsWith255) {
     EXPECT_EQ(errorEnds, 2);
 }
 
+// Writes that go out in parts, a request each, with a break before one part: the final
+// closes write what the interrupted write had not yet delivered, so each trace line
+// made before the break reaches standard output, and each byte once.
+TEST(InjectedBreak, BetweenThePartsOfAWriteEveryByteGoesOutOnce) {
+    struct Row {
+        Scenario scenario;
+        std::size_t piece;
+        std::size_t part;  // the trace write's part, counted from 0 over the whole trace
+        int lines;
+    };
+    // Four requests of ReadInput come before the first write of trace.
+    constexpr std::size_t kFirstTraceWrite = 5;
+    const Row rows[] = {
+        // On the console each line of 3 bytes goes in 3 parts of 1 byte.
+        {OnTheConsole(), 1, 0, 1},
+        {OnTheConsole(), 1, 1, 1},
+        {OnTheConsole(), 1, 2, 1},
+        {OnTheConsole(), 1, 3, 2},
+        {OnTheConsole(), 1, 5, 2},
+        // Redirected, the full buffer of 128 bytes goes in parts of 48, 48 and 32, the
+        // 32 bytes left at the re-aiming in one more.
+        {RedirectedLongTrace(), 48, 0, 16},
+        {RedirectedLongTrace(), 48, 1, 16},
+        {RedirectedLongTrace(), 48, 2, 16},
+        {RedirectedLongTrace(), 48, 3, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.scenario.name) + ", break before part " + std::to_string(row.part));
+        const Outcome run = RunScenario(row.scenario, 0, 0, kFirstTraceWrite + row.part, row.piece);
+        EXPECT_EQ(run.requests.at(kFirstTraceWrite - 1), RequestKind::Write);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.message, "");
+        EXPECT_EQ(run.stdoutBytes, Lines(row.scenario, row.lines));
+        EXPECT_EQ(run.out, kPreviousResult);
+    }
+}
+
 // In a whole run every path has written out StdOutput before it can end with an error,
 // so the final closes meet pending output only when an end comes in the middle of the
 // trace: here with trace lines waiting in the buffer of a redirected standard output.
@@ -337,8 +382,8 @@ TEST(FinalCloses, WriteOutPendingOutputWhateverCodeIsPending) {
         {0, 0, 5, "5\r\n5\r\n", "Runtime error 005 at 0000:00B9.\r\n"},
         // A refused final write loses its bytes and changes nothing else.
         {1, 0, 5, "", "Runtime error 005 at 0000:00B9.\r\n"},
-        // A break before it ends the run afresh with 255, the bytes lost with the write.
-        {0, 1, 255, "", ""},
+        // A break before it ends the run afresh with 255; the fresh closes write the bytes.
+        {0, 1, 255, "5\r\n5\r\n", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.status);

@@ -1,0 +1,64 @@
+// The platform services that the run-time stands on: file handles, the direct console
+// byte, the events taken over for the run, the environment and the end of the process.
+// The run-time reaches them only through the table `platform` points to, so that tests
+// can put a fault-injecting table in place of the operating system's.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/frame/run_codes.h"
+
+namespace circle {
+
+using Handle = std::uint16_t;
+// 0 means success; otherwise the code of the refused request.
+using RequestCode = std::uint16_t;
+
+inline constexpr Handle kStandardInput = 0;
+inline constexpr Handle kStandardOutput = 1;
+
+// What the run does on the events the platform takes over for it: the platform calls
+// them and knows nothing of the run's frame above it.
+struct EventHandlers {
+    // From the signal handler of a break request: async-signal-safe, only records it.
+    void (*recordBreak)();
+    // Before every request: acts on a recorded break (the run may end there).
+    void (*checkBreak)();
+    // An integer division fault at segment:offset of the program image; ends the run.
+    void (*divideFault)(std::uint16_t segment, std::uint16_t offset);
+};
+
+struct PlatformServices {
+    // Opens an existing file for reading.
+    RequestCode (*openRead)(const char* name, Handle* handle);
+    // Creates a file, or truncates an existing one, for writing.
+    RequestCode (*create)(const char* name, Handle* handle);
+    // Whether the handle is a character device (terminal, null device, serial line).
+    RequestCode (*isCharacterDevice)(Handle handle, bool* answer);
+    // Reads up to count bytes; *done is 0 at end of file.
+    RequestCode (*read)(Handle handle, std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done);
+    // Writes count bytes; *done may come back short (a full disk). *done is kept at the
+    // count written so far after every part that went out, so that a run ended by a break
+    // inside the request leaves it saying how far the write got.
+    RequestCode (*write)(Handle handle, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done);
+    RequestCode (*close)(Handle handle);
+    // One byte straight to the process's standard output, for the error message.
+    void (*writeDirect)(std::uint8_t byte);
+    // Takes over the break request, the divide fault and the file-size signal, which then
+    // go to the handlers.
+    void (*takeOverEvents)(const EventHandlers& handlers);
+    // Puts back what takeOverEvents replaced.
+    void (*restoreEvents)();
+    // The environment strings, ending with a null pointer.
+    const char* const* (*environment)();
+    // Ends the process with the given status; never returns.
+    void (*exit)(std::uint8_t status);
+};
+
+// The services in force; the operating system's unless a test has put others in place.
+extern const PlatformServices* platform;
+
+// The operating system's services.
+extern const PlatformServices kLinuxPlatform;
+
+}  // namespace circle

@@ -1,0 +1,78 @@
+// The child-process runner on commands every Linux system has: the environment it hands
+// on, the wrapper, the terminal, the time-out and a setup that cannot be made.
+#include "runtime/testing/child_process.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "runtime/testing/scratch_directory.h"
+
+namespace circle::testing {
+namespace {
+
+constexpr char kEnv[] = "/usr/bin/env";
+constexpr char kShell[] = "/bin/sh";
+
+bool HasLine(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(ChildProcess, SetsAndRemovesVariablesWhateverTheirNames) {
+    ::setenv("CIRCLE_RUNNER_REMOVED", "here", 1);
+    ::setenv("87", "inherited", 1);
+    const ChildOutcome run =
+        RunChild({.executable = kEnv,
+                  .environment = {{"87", "N"}, {"CIRCLE_RUNNER_REMOVED", std::nullopt}, {"CIRCLE_RUNNER_ADDED", "1"}}});
+    ::unsetenv("CIRCLE_RUNNER_REMOVED");
+    ::unsetenv("87");
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(HasLine(run.stdoutBytes, "87=N")) << run.stdoutBytes;
+    EXPECT_FALSE(HasLine(run.stdoutBytes, "87=inherited"));
+    EXPECT_EQ(run.stdoutBytes.find("CIRCLE_RUNNER_REMOVED"), std::string::npos);
+    EXPECT_TRUE(HasLine(run.stdoutBytes, "CIRCLE_RUNNER_ADDED=1"));
+}
+
+TEST(ChildProcess, RunsTheExecutableUnderTheWrapperInTheDirectory) {
+    const ScratchDirectory directory;
+    const ChildOutcome run = RunChild({.executable = kShell,
+                                       .arguments = {"-c", "pwd; echo \"$CIRCLE_WRAPPED\" \"$0\" \"$1\"", "x", "y"},
+                                       .directory = directory.path(),
+                                       .wrapper = {"env", "CIRCLE_WRAPPED=by env"}});
+    EXPECT_EQ(run.ShellStatus(), 0);
+    EXPECT_EQ(run.stdoutBytes, std::filesystem::canonical(directory.path()).string() + "\nby env x y\n");
+}
+
+TEST(ChildProcess, ATerminalTakesTheBytesUnchanged) {
+    const ChildOutcome run = RunChild(
+        {.executable = kShell, .arguments = {"-c", "test -t 1 && printf 'a\\nb\\r\\n'"}, .stdoutTo = Stdout::Terminal});
+    EXPECT_EQ(run.ShellStatus(), 0);
+    EXPECT_EQ(run.stdoutBytes, "a\nb\r\n");
+}
+
+TEST(ChildProcess, KillsAChildThatOutlivesTheTimeOut) {
+    const ChildOutcome run =
+        RunChild({.executable = kShell, .arguments = {"-c", "exec sleep 30"}, .timeout = std::chrono::seconds{1}});
+    EXPECT_TRUE(run.timedOut);
+    EXPECT_FALSE(run.exited);
+    EXPECT_EQ(run.signal, SIGKILL);
+}
+
+TEST(ChildProcess, ReportsASetupThatCannotBeMade) {
+    const ChildOutcome run =
+        RunChild({.executable = kShell, .arguments = {"-c", "echo ran"}, .inChild = [] { return false; }});
+    EXPECT_TRUE(run.setupUnavailable);
+    EXPECT_EQ(run.stdoutBytes, "");
+}
+
+TEST(ChildProcess, ReportsTheSignalAsAShellDoes) {
+    const ChildOutcome run = RunChild({.executable = kShell, .arguments = {"-c", "kill -TERM $$"}});
+    EXPECT_FALSE(run.exited);
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(run.ShellStatus(), 128 + SIGTERM);
+}
+
+}  // namespace
+}  // namespace circle::testing
