@@ -11,11 +11,13 @@ deb=$(ls "$work"/out/circle_"$version"_*.deb)
 fail() { echo "check-package: $*" >&2; exit 1; }
 [ "$(dpkg-deb -f "$deb" Package)" = circle ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version"
-for path in ./usr/bin/circle ./usr/bin/circle-trace ./usr/share/man/man1/circle.1 ./usr/share/man/man1/circle-trace.1; do
+for path in ./usr/bin/circle ./usr/bin/circle-trace ./usr/share/man/man1/circle.1.gz ./usr/share/man/man1/circle-trace.1.gz \
+  ./usr/share/doc/circle/copyright ./usr/share/doc/circle/changelog.gz; do
   dpkg-deb -c "$deb" | awk '{print $6}' | grep -qx "$path" || fail "missing $path"
 done
 dpkg-deb -x "$deb" "$work/root"
-grep -q "circle $version" "$work/root/usr/share/man/man1/circle.1" || fail "man page version"
+zcat "$work/root/usr/share/man/man1/circle.1.gz" | grep -q "circle $version" || fail "man page version"
+grep -q "^License: MIT" "$work/root/usr/share/doc/circle/copyright" || fail "copyright: no MIT licence"
 [ "$("$work/root/usr/bin/circle-trace" --version)" = "circle-trace $version" ] || fail "circle-trace --version"
 mkdir "$work/run"
 cp "$example" "$work/run/circle.in"

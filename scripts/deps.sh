@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing;
-# with --bench also what scripts/bench.sh needs.
+# Installs the Debian packages that are missing (as root):
+#   scripts/deps.sh           what the build and every test need
+#   scripts/deps.sh --build   only what building and running circle needs
+#   scripts/deps.sh --bench   everything, and what scripts/bench.sh needs
 set -euo pipefail
-# The build and the unit tests; clang-format, groff and dpkg-dev for the format, manual
-# page and package checks; the cross compilers and qemu-user for the cross runs; Clang's
+# Building and running circle.
+build=(cmake ninja-build g++)
+# The tests: Clang and GoogleTest; clang-format, groff and dpkg-dev for the format, manual
+# page and package checks; lintian on the package; xmllint and rsvg-convert for
+# circle-trace's pictures; the cross compilers and qemu-user for the cross runs; Clang's
 # sanitizer and libFuzzer run-times and valgrind for the sanitizer and memcheck runs.
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev googletest
-  clang-format-14 groff-base dpkg-dev g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf
-  g++-s390x-linux-gnu g++-riscv64-linux-gnu qemu-user libclang-rt-14-dev valgrind)
-if [ "${1:-}" = "--bench" ]; then packages+=(hyperfine); fi
+tests=(clang libgtest-dev libgmock-dev libbenchmark-dev googletest clang-format-14 groff-base dpkg-dev lintian
+  libxml2-utils librsvg2-bin g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
+  g++-riscv64-linux-gnu qemu-user libclang-rt-14-dev valgrind)
+case "${1:-}" in
+  --build) packages=("${build[@]}") ;;
+  --bench) packages=("${build[@]}" "${tests[@]}" hyperfine) ;;
+  "") packages=("${build[@]}" "${tests[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--build|--bench]" >&2; exit 2 ;;
+esac
 need=()
 for pkg in "${packages[@]}"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")

@@ -6,6 +6,8 @@
 # that met it), portable (the software unit from standard C++ alone), a cross build
 # (aarch64, i686, armhf, s390x, riscv64; tests under qemu-user) or long. Builds and tests
 # use every core unless CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise.
+# Each test preset also writes its results, skip reasons included, as JUnit XML to
+# build/test-logs/PRESET.xml.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:?usage: scripts/test-preset.sh default|clang|debug|asan|portable|aarch64|i686|armhf|s390x|riscv64|long}

@@ -8,22 +8,22 @@
 #include "trace/trace.h"
 
 namespace circle {
-namespace {
-
 // Standard output is what failed, so the run ends with the code and no message.
 void SendLine(const TraceLine& line) {
     if (const RequestCode code = WriteLine(line, kStandardOutput); code != 0) Terminate(code);
 }
 
-}  // namespace
-
-void RunTrace(std::int16_t value) {
+void StartSearchRun(std::int16_t value) {
     n = 0;  // the program's variables start at zero
     StartUp();
     ArithmeticSetup();
     n = value;
     // AngleSum's trace lines go to the counter instead of standard output.
     BindToLineCounter(StdOutput);
+}
+
+void RunTrace(std::int16_t value) {
+    StartSearchRun(value);
     SendLine(HeaderLine());
     OnChosenUnit([]<class Unit>() {
         std::int32_t number = 0;

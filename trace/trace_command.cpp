@@ -1,3 +1,4 @@
+#include "runtime/number_text/integer_text.h"
 #include "trace/arguments.h"
 #include "trace/trace.h"
 #include "trace/trace_line.h"
@@ -7,7 +8,8 @@ namespace circle {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: circle-trace N   (N a decimal integer from -32768 to 32767), or --help, or --version\n";
+    "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), or --help, "
+    "or --version\n";
 constexpr char kHelp[] =
     "Runs circle's radius search for n = N, reading and writing no file, and prints one\n"
     "tab-separated line per bisection pass after a header line:\n"
@@ -17,13 +19,35 @@ constexpr char kHelp[] =
     "six-byte reals in memory order, and bound the end of the interval set to mid (lo or hi).\n"
     "The last line, \"result\", holds what circle would write to circle.out and the number\n"
     "of trace lines it would write to standard output. The variable 87 chooses the\n"
-    "arithmetic as for circle.\n";
+    "arithmetic as for circle.\n"
+    "--svg N writes instead an SVG picture of the search: the angle sum over the radii it\n"
+    "spans, the 6.28 line, every pass's trial radius and bound, and the result.\n"
+    "N is read as circle reads circle.in: blanks and line ends around it are skipped, and\n"
+    "an N that circle would refuse (not an integer, or outside -32768 to 32767) is\n"
+    "refused with the reason, exit status 2.\n";
 constexpr char kVersionPrefix[] = "circle-trace ";
+constexpr char kNotAnInteger[] = "circle-trace: N is not an integer (circle would end with run-time error 106)\n";
+constexpr char kOutOfRangePrefix[] = "circle-trace: N = ";
+constexpr char kOutOfRangeSuffix[] = " is outside -32768 to 32767 (circle would end with run-time error 201)\n";
 constexpr char kVersionLine[] = CIRCLE_VERSION "\n";
 
 RequestCode Say(Handle handle, const char* text, const char* more = "") {
     if (const RequestCode code = WriteText(text, handle); code != 0) return code;
     return WriteText(more, handle);
+}
+
+// The one line that says why N was refused.
+void SayRefusal(const NumberArgument& refusal) {
+    if (refusal.verdict == NumberVerdict::NotAnInteger) {
+        Say(kStandardError, kNotAnInteger);
+        return;
+    }
+    const IntegerText value = FormatInteger(refusal.value);
+    TraceLine line{};
+    line.Put(kOutOfRangePrefix);
+    line.Put(value.bytes, value.length);
+    line.Put(kOutOfRangeSuffix);
+    WriteLine(line, kStandardError);
 }
 
 }  // namespace
@@ -33,10 +57,15 @@ int TraceCommand(int argc, const char* const* argv) {
     switch (arguments.request) {
         case TraceRequest::Trace:
             RunTrace(arguments.n);
+        case TraceRequest::Picture:
+            RunPicture(arguments.n);
         case TraceRequest::Help:
             return Say(kStandardOutput, kUsage, kHelp);
         case TraceRequest::Version:
             return Say(kStandardOutput, kVersionPrefix, kVersionLine);
+        case TraceRequest::RefusedNumber:
+            SayRefusal(arguments.refusal);
+            return kUsageStatus;
         case TraceRequest::Usage:
             break;
     }

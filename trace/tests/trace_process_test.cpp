@@ -183,16 +183,51 @@ TEST_P(BadCommandLine, PrintsTheUsageLineOnStandardErrorAndExits2) {
     const ChildOutcome run = RunIn(CIRCLE_TRACE_EXECUTABLE, GetParam(), directory);
     EXPECT_EQ(run.ShellStatus(), 2);
     EXPECT_EQ(run.stdoutBytes, "");
-    EXPECT_EQ(run.stderrBytes.rfind("usage: circle-trace N", 0), 0U) << run.stderrBytes;
+    EXPECT_EQ(run.stderrBytes.rfind("usage: circle-trace [--svg] N", 0), 0U) << run.stderrBytes;
     EXPECT_EQ(run.stderrBytes.find('\n'), run.stderrBytes.size() - 1) << "not one line: " << run.stderrBytes;
     EXPECT_TRUE(directory.Names().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLine,
-                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"five"},
-                                           std::vector<std::string>{"32768"}, std::vector<std::string>{"-32769"},
-                                           std::vector<std::string>{"2.5"}, std::vector<std::string>{"$5"},
-                                           std::vector<std::string>{"5", "6"}, std::vector<std::string>{"--verbose"}));
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"5", "6"},
+                                           std::vector<std::string>{"--verbose"}, std::vector<std::string>{"--svg"}));
+
+struct RefusalRow {
+    const char* argument;
+    const char* line;
+};
+
+class RefusedN : public ::testing::TestWithParam<RefusalRow> {};
+
+TEST_P(RefusedN, SaysWhyInOneLineAndExits2) {
+    const ScratchDirectory directory;
+    const ChildOutcome run = RunIn(CIRCLE_TRACE_EXECUTABLE, {GetParam().argument}, directory);
+    EXPECT_EQ(run.ShellStatus(), 2);
+    EXPECT_EQ(run.stdoutBytes, "");
+    EXPECT_EQ(run.stderrBytes, GetParam().line);
+}
+
+constexpr char kNotAnInteger[] = "circle-trace: N is not an integer (circle would end with run-time error 106)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, RefusedN,
+    ::testing::Values(RefusalRow{"five", kNotAnInteger}, RefusalRow{"2.5", kNotAnInteger},
+                      RefusalRow{"4294967296", kNotAnInteger},
+                      RefusalRow{"32768",
+                                 "circle-trace: N = 32768 is outside -32768 to 32767 (circle would end with "
+                                 "run-time error 201)\n"},
+                      RefusalRow{"$FFFF\r\n",
+                                 "circle-trace: N = 65535 is outside -32768 to 32767 (circle would end "
+                                 "with run-time error 201)\n"}));
+
+// What circle.in holds, handed over as `circle-trace "$(cat circle.in)"` does (the shell
+// drops the last line feed), gives circle's own result.
+TEST(CircleInText, GivesCirclesResult) {
+    for (const char* text : {"5\r", " 5", "$5", "+5\r\n\x1A"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(RunTrace(text).result, (std::vector<std::string>{"result", "2.72", "19"}));
+    }
+}
 
 TEST(Options, HelpPrintsTheUsageOnStandardOutput) {
     const ScratchDirectory directory;
