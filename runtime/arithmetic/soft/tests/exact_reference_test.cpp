@@ -133,7 +133,9 @@ std::vector<std::pair<Extended, Extended>> AllPairs() {
 }
 
 TEST(ExactReference, AddAndSubtractRoundTheExactSumToNearest) {
-    for (const auto& [a, b] : AllPairs()) {
+    for (const auto& operands : AllPairs()) {
+        const Extended a = operands.first;  // not a structured binding: Clang 14's lambdas cannot capture one
+        const Extended b = operands.second;
         const ExactValue x = ExactOf(a);
         const ExactValue y = ExactOf(b);
         ExpectOutcome(OutcomeOf([&] { return SoftUnit::Add(SoftUnit::FromBits(a), SoftUnit::FromBits(b)); }),
@@ -151,9 +153,12 @@ TEST(ExactReference, MultiplyRoundsTheExactProductToNearest) {
         pairs.push_back({Make(false, 0, (0x80000000ULL + k) << 32), Make(true, 3, (0x80000000ULL + 3 * k) << 32)});
         pairs.push_back({Make(false, 0, kTop + (k << 20)), Make(false, -7, kAllOnes - (k << 20))});
     }
-    for (const auto& [a, b] : pairs)
+    for (const auto& operands : pairs) {
+        const Extended a = operands.first;
+        const Extended b = operands.second;
         ExpectOutcome(OutcomeOf([&] { return SoftUnit::Multiply(SoftUnit::FromBits(a), SoftUnit::FromBits(b)); }),
                       Nearest(ProductOf(ExactOf(a), ExactOf(b))), "product", a, b);
+    }
 }
 
 Ordering ExactOrder(const ExactValue& a, const ExactValue& b) {
