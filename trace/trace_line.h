@@ -7,7 +7,6 @@
 
 namespace circle {
 
-inline constexpr Handle kStandardError = 2;
 // Room for the longest pass line (about 300 bytes: a 208-byte exact decimal, a 56-byte
 // real, two 12-digit byte fields, the number, the bound and the separators).
 inline constexpr std::uint16_t kTraceLineSize = 512;

@@ -1,5 +1,7 @@
 #include "runtime/arithmetic/arithmetic_setup.h"
 
+#include <cstddef>
+
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/arithmetic/x87_unit.h"
 #include "runtime/frame/checks.h"
@@ -26,26 +28,33 @@ bool StartsWithPrefix(const char* entry) {
     return true;
 }
 
-}  // namespace
-
-std::uint8_t ChooseFpuClass(const char* const* environment) {
+// The first entry that begins with "87=" decides; entry(i) gives the strings in order
+// and a null pointer past the last.
+template <class Entry>
+std::uint8_t ChooseFrom(Entry entry) {
 #if CIRCLE_HAVE_X87
-    for (const char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
-        if (!StartsWithPrefix(*entry)) continue;
-        const char answer = (*entry)[kPrefixLength];
+    for (std::size_t i = 0; const char* string = entry(i); ++i) {
+        if (!StartsWithPrefix(string)) continue;
+        const char answer = string[kPrefixLength];
         return (answer == 'Y' || answer == 'y') ? kClass80387 : kClassSoftware;
     }
-    // Every x86 processor Linux runs on has an x87 unit of the 80387 class or later.
+    // Every x86 processor the program runs on has an x87 unit of the 80387 class or later.
     return kClass80387;
 #else
-    (void)environment;
+    (void)entry;
     (void)StartsWithPrefix;
     return kClassSoftware;
 #endif
 }
 
+}  // namespace
+
+std::uint8_t ChooseFpuClass(const char* const* environment) {
+    return ChooseFrom([environment](std::size_t i) { return environment == nullptr ? nullptr : environment[i]; });
+}
+
 void ArithmeticSetup() {
-    FpuClass = ChooseFpuClass(platform->environment());
+    FpuClass = ChooseFrom(platform->environmentEntry);
     FpuControlWord = FpuClass == kClass80387 ? kControlWord80387 : kControlWordEarly;
     if (FpuClass == kClassSoftware) {
         StackFloor = kSoftwareStackFloor;

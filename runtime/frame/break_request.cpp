@@ -1,6 +1,6 @@
 #include "runtime/frame/break_request.h"
 
-#include <csignal>
+#include <atomic>
 
 #include "runtime/frame/run_codes.h"
 #include "runtime/frame/termination.h"
@@ -8,15 +8,16 @@
 namespace circle {
 namespace {
 
-volatile std::sig_atomic_t breakRequested = 0;
+// Set from a signal handler or from another thread: lock-free, so safe in both.
+std::atomic<bool> breakRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
-void RecordBreakRequest() { breakRequested = 1; }
+void RecordBreakRequest() { breakRequested = true; }
 
 void CheckBreakRequest() {
-    if (breakRequested == 0) return;
-    breakRequested = 0;
+    if (!breakRequested.exchange(false)) return;
     Terminate(kBreakStatus);
 }
 

@@ -4,6 +4,7 @@
 // can put a fault-injecting table in place of the operating system's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/frame/run_codes.h"
@@ -14,8 +15,10 @@ using Handle = std::uint16_t;
 // 0 means success; otherwise the code of the refused request.
 using RequestCode = std::uint16_t;
 
+// The process's standard input, output and error, as in DOS.
 inline constexpr Handle kStandardInput = 0;
 inline constexpr Handle kStandardOutput = 1;
+inline constexpr Handle kStandardError = 2;
 
 // What the run does on the events the platform takes over for it: the platform calls
 // them and knows nothing of the run's frame above it.
@@ -49,8 +52,8 @@ struct PlatformServices {
     void (*takeOverEvents)(const EventHandlers& handlers);
     // Puts back what takeOverEvents replaced.
     void (*restoreEvents)();
-    // The environment strings, ending with a null pointer.
-    const char* const* (*environment)();
+    // The environment string at index, in the system's order; a null pointer past the last.
+    const char* (*environmentEntry)(std::size_t index);
     // Ends the process with the given status; never returns.
     void (*exit)(std::uint8_t status);
 };
@@ -58,7 +61,7 @@ struct PlatformServices {
 // The services in force; the operating system's unless a test has put others in place.
 extern const PlatformServices* platform;
 
-// The operating system's services.
-extern const PlatformServices kLinuxPlatform;
+// The operating system's services (one implementation per system, chosen by the build).
+extern const PlatformServices kSystemPlatform;
 
 }  // namespace circle

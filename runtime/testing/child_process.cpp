@@ -87,6 +87,12 @@ StdoutEnds OpenStdout(Stdout kind, const std::string& filePath) {
             const std::size_t prefilled = Fill(pipe);
             return {pipe.writeEnd, pipe.readEnd, prefilled};
         }
+        case Stdout::BlockedPipe: {
+            const Pipe pipe;
+            const std::size_t prefilled = Fill(pipe);
+            ::fcntl(pipe.writeEnd, F_SETFL, 0);
+            return {pipe.writeEnd, pipe.readEnd, prefilled};
+        }
         case Stdout::BrokenPipe: {
             const Pipe broken;
             ::close(broken.readEnd);
@@ -330,7 +336,8 @@ void Accompany(pid_t pid, const ChildOptions& options, ChildOutcome& outcome) {
 }  // namespace
 
 bool Captured(Stdout kind) {
-    return kind == Stdout::Pipe || kind == Stdout::FullPipe || kind == Stdout::RegularFile || kind == Stdout::Terminal;
+    return kind == Stdout::Pipe || kind == Stdout::FullPipe || kind == Stdout::BlockedPipe ||
+           kind == Stdout::RegularFile || kind == Stdout::Terminal;
 }
 
 ChildOutcome RunChild(const ChildOptions& options) {

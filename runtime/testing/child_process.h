@@ -23,6 +23,7 @@ enum class Stdout {
     Terminal,        // a pseudo-terminal in raw mode, so that the bytes arrive unchanged; captured
     Closed,          // descriptor 1 closed
     FullPipe,        // captured, non-blocking, and full when the run starts: writes meet EAGAIN
+    BlockedPipe,     // captured and full when the run starts: a write waits until the runner reads
     BrokenPipe,      // a pipe whose reading end is closed: writes raise SIGPIPE
     DeviceFull,      // /dev/full: every write fails with ENOSPC
     HungUpTerminal,  // a terminal whose master side is closed: every write fails with EIO

@@ -129,18 +129,15 @@ void TakeOverEvents(const EventHandlers& handlers) {
 }
 void RestoreEvents() { CurrentFake().eventsTakenOver = false; }
 
-const char* const* Environment() {
-    FakePlatform& fake = CurrentFake();
-    fake.environmentPointers.clear();
-    for (const std::string& entry : fake.environment) fake.environmentPointers.push_back(entry.c_str());
-    fake.environmentPointers.push_back(nullptr);
-    return fake.environmentPointers.data();
+const char* EnvironmentEntry(std::size_t index) {
+    const FakePlatform& fake = CurrentFake();
+    return index < fake.environment.size() ? fake.environment[index].c_str() : nullptr;
 }
 
 void Exit(std::uint8_t status) { throw RunEnded{status}; }
 
-const PlatformServices kFakeServices{OpenRead,    Create,         IsCharacterDevice, Read,        Write, Close,
-                                     WriteDirect, TakeOverEvents, RestoreEvents,     Environment, Exit};
+const PlatformServices kFakeServices{OpenRead,       Create,        IsCharacterDevice, Read, Write, Close, WriteDirect,
+                                     TakeOverEvents, RestoreEvents, EnvironmentEntry,  Exit};
 
 }  // namespace
 
@@ -163,7 +160,7 @@ void FakePlatform::Install() {
 void FakePlatform::Uninstall() {
     if (current != this) return;
     current = nullptr;
-    platform = &kLinuxPlatform;
+    platform = &kSystemPlatform;
 }
 
 FakePlatform::~FakePlatform() { Uninstall(); }

@@ -85,7 +85,6 @@ struct FakePlatform {
     std::map<Handle, OpenHandleState> handles;
     Handle nextHandle = 5;
     std::size_t standardInputOffset = 0;
-    std::vector<const char*> environmentPointers;
 };
 
 // The fake in force, for the service functions.

@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "runtime/arithmetic/soft/soft_unit.h"
@@ -80,9 +82,18 @@ class WholeRange : public ::testing::TestWithParam<int> {
     testing::FakePlatform fake;
 };
 
+// With CIRCLE_WHOLE_RANGE_LISTING naming a directory, each shard also writes there a
+// line per n, "n circle.out-text evaluations", to compare builds for other systems with.
+std::ofstream Listing(int shard) {
+    const char* directory = std::getenv("CIRCLE_WHOLE_RANGE_LISTING");
+    if (directory == nullptr) return {};
+    return std::ofstream(std::string(directory) + "/" + testing::ShardName(shard) + ".txt", std::ios::binary);
+}
+
 TEST_P(WholeRange, EverySearchHoldsTheSearchsProperties) {
     const int first = ShardStart(GetParam());
     const int last = ShardEnd(GetParam());
+    std::ofstream listing = Listing(GetParam());
     long double previous = first > kLowestN ? Search(first - 1).radius : 0;
     for (int value = first; value <= last; ++value) {
         const SearchOutcome outcome = Search(value);
@@ -105,6 +116,7 @@ TEST_P(WholeRange, EverySearchHoldsTheSearchsProperties) {
             EXPECT_EQ(outcome.evaluations, known.traceLines) << "n = " << value;
         }
         if (::testing::Test::HasFailure()) return;
+        if (listing.is_open()) listing << value << ' ' << outcome.text << ' ' << outcome.evaluations << '\n';
         previous = outcome.radius;
     }
 }

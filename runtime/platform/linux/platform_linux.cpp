@@ -205,14 +205,15 @@ void WriteDirect(std::uint8_t byte) {
     }
 }
 
-const char* const* Environment() { return environ; }
+const char* EnvironmentEntry(std::size_t index) { return environ[index]; }
 
 void Exit(std::uint8_t status) { ::_exit(status); }
 
 }  // namespace
 
-const PlatformServices kLinuxPlatform{OpenRead,    Create,         IsCharacterDevice, Read,        Write, Close,
-                                      WriteDirect, TakeOverEvents, RestoreEvents,     Environment, Exit};
-const PlatformServices* platform = &kLinuxPlatform;
+const PlatformServices kSystemPlatform{OpenRead, Create,      IsCharacterDevice, Read,          Write,
+                                       Close,    WriteDirect, TakeOverEvents,    RestoreEvents, EnvironmentEntry,
+                                       Exit};
+const PlatformServices* platform = &kSystemPlatform;
 
 }  // namespace circle

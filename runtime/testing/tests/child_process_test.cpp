@@ -2,6 +2,7 @@
 // on, the wrapper, the terminal, the time-out and a setup that cannot be made.
 #include "runtime/testing/child_process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -50,6 +51,22 @@ TEST(ChildProcess, ATerminalTakesTheBytesUnchanged) {
         {.executable = kShell, .arguments = {"-c", "test -t 1 && printf 'a\\nb\\r\\n'"}, .stdoutTo = Stdout::Terminal});
     EXPECT_EQ(run.ShellStatus(), 0);
     EXPECT_EQ(run.stdoutBytes, "a\nb\r\n");
+}
+
+// The file status flags of the child's standard output, from /proc.
+int StdoutFlags(Stdout kind) {
+    const ChildOutcome run =
+        RunChild({.executable = kShell, .arguments = {"-c", "grep '^flags:' /proc/self/fdinfo/1"}, .stdoutTo = kind});
+    EXPECT_EQ(run.ShellStatus(), 0);
+    EXPECT_EQ(run.stdoutBytes.rfind("flags:", 0), 0U) << run.stdoutBytes;  // the filler is not in the outcome
+    return std::stoi(run.stdoutBytes.substr(run.stdoutBytes.find_first_of("01234567")), nullptr, 8);
+}
+
+// Both pipes start full: on the full one a write meets EAGAIN, on the blocked one it
+// waits for the runner to read.
+TEST(ChildProcess, AFullPipeIsNonBlockingABlockedOneIsNot) {
+    EXPECT_NE(StdoutFlags(Stdout::FullPipe) & O_NONBLOCK, 0);
+    EXPECT_EQ(StdoutFlags(Stdout::BlockedPipe) & O_NONBLOCK, 0);
 }
 
 TEST(ChildProcess, KillsAChildThatOutlivesTheTimeOut) {

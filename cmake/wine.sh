@@ -1,0 +1,37 @@
+#!/bin/sh
+# Runs a Windows program under Wine in the given prefix:
+#   wine.sh PREFIX program.exe [arguments...]
+#   wine.sh PREFIX --start    creates the prefix if needed and starts a wineserver that
+#                             stays up between runs, and for a minute after the last
+#                             (a fresh prefix takes seconds, a run in a warm one a
+#                             fraction of a second)
+#   wine.sh PREFIX --stop     stops that wineserver
+# The prefix lives in the build tree, never in the user's home; Wine's own diagnostics
+# are off, so that a run's standard error is the program's alone. Neither the server nor
+# the system processes of the prefix keep the caller's output open: the test driver
+# waits for it to close.
+set -eu
+prefix=$1
+shift
+WINEPREFIX=$prefix
+WINEDEBUG=-all
+export WINEPREFIX WINEDEBUG
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver
+
+case "${1:-}" in
+  --start)
+    # A server already running for the prefix is replaced by one that stays up.
+    "$server" -k 2>/dev/null || true
+    mkdir -p "$prefix"
+    "$server" -p60 </dev/null >/dev/null 2>&1
+    "$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+    ;;
+  --stop)
+    "$server" -k 2>/dev/null || true
+    ;;
+  *)
+    mkdir -p "$prefix"
+    exec "$wine" "$@"
+    ;;
+esac

@@ -1,0 +1,236 @@
+// The Windows circle.exe and circle-trace.exe run under Wine, each in a fresh
+// directory: the same exit status, standard output bytes and circle.out as on Linux.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/testing/child_process.h"
+#include "runtime/testing/known_runs.h"
+#include "runtime/testing/scratch_directory.h"
+
+namespace circle::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The command the Windows executables run under: Wine in the build's own prefix, a
+// CMake list (words separated by semicolons).
+std::vector<std::string> Wine() {
+    std::vector<std::string> words;
+    const std::string list = CIRCLE_WRAPPER;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        if (end > start) words.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+// circle.exe run under Wine in the directory.
+ChildOptions WindowsCircle(const ScratchDirectory& dir) {
+    return {.executable = CIRCLE_EXECUTABLE, .directory = dir.path(), .wrapper = Wine()};
+}
+
+const std::string kTraceOf5 = TraceOf(KnownRadiusOf(5));
+const std::string kResultOf5 = CircleOutOf(KnownRadiusOf(5));
+
+constexpr char kPreviousResult[] = "previous result\r\n";
+
+std::string Message(const char* codeAndPlace) { return std::string("Runtime error ") + codeAndPlace + ".\r\n"; }
+
+enum class Out { Absent, Previous, Result, Directory };
+
+struct WineCase {
+    const char* name;
+    const char* input;  // circle.in's text; nullptr for none
+    bool previous;      // a circle.out from an earlier run
+    int status;
+    std::string stdoutBytes;
+    Out out;
+    Stdout stdoutTo = Stdout::Pipe;
+    const char* variable87 = nullptr;
+    bool inputDirectory = false;
+    bool outputDirectory = false;
+    bool outputReadOnly = false;
+};
+
+// Makes a file read-only for the run. Wine gives a file without write permission the
+// read-only attribute, but root may open it for writing all the same; for root the file
+// is made immutable instead, which refuses the open as the read-only attribute does.
+class ReadOnly {
+  public:
+    explicit ReadOnly(const fs::path& path) : path_(path) {
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (::geteuid() == 0) immutable_ = SetImmutable(true);
+    }
+    ~ReadOnly() {
+        if (immutable_) SetImmutable(false);
+    }
+    ReadOnly(const ReadOnly&) = delete;
+    ReadOnly& operator=(const ReadOnly&) = delete;
+    bool holds() const { return ::geteuid() != 0 || immutable_; }
+
+  private:
+    bool SetImmutable(bool on) const {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) ::close(fd);
+        return done;
+    }
+    fs::path path_;
+    bool immutable_ = false;
+};
+
+const WineCase kCases[] = {
+    {"NormalRun", "5", false, 0, kTraceOf5, Out::Result},
+    {"NormalRunReplacesAnOldResult", "5", true, 0, kTraceOf5, Out::Result},
+    {"StandardOutputToAFile", "5", true, 0, kTraceOf5, Out::Result, Stdout::RegularFile},
+    {"SoftwareUnit", "5", false, 0, kTraceOf5, Out::Result, Stdout::Pipe, "N"},
+    {"SoftwareUnitToAFile", "5", false, 0, kTraceOf5, Out::Result, Stdout::RegularFile, "N"},
+    {"NoCircleIn", nullptr, false, 2, Message("002 at 0000:003A"), Out::Absent},
+    {"NoCircleInKeepsAnOldResult", nullptr, true, 2, Message("002 at 0000:003A"), Out::Previous},
+    {"NoCircleInMessageToAFile", nullptr, true, 2, Message("002 at 0000:003A"), Out::Previous, Stdout::RegularFile},
+    {"CircleInADirectory", nullptr, true, 5, Message("005 at 0000:003A"), Out::Previous, Stdout::Pipe, nullptr, true},
+    {"CircleOutADirectory", "5", false, 5, kTraceOf5 + Message("005 at 0000:0394"), Out::Directory, Stdout::Pipe,
+     nullptr, false, true},
+    {"CircleOutReadOnly", "5", true, 5, kTraceOf5 + Message("005 at 0000:0394"), Out::Previous, Stdout::Pipe, nullptr,
+     false, false, true},
+    {"MalformedNumber", "5x", true, 106, Message("106 at 0000:0059"), Out::Previous},
+    {"NumberOutOfRange", "40000", true, 201, Message("201 at 0000:004C"), Out::Previous},
+};
+
+class WineRun : public ::testing::TestWithParam<WineCase> {};
+
+TEST_P(WineRun, EndsAsOnLinux) {
+    const WineCase& c = GetParam();
+    const ScratchDirectory dir;
+    if (c.input != nullptr) dir.Write("circle.in", c.input);
+    if (c.inputDirectory) fs::create_directory(dir / "circle.in");
+    if (c.outputDirectory) fs::create_directory(dir / "circle.out");
+    if (c.previous) dir.Write("circle.out", kPreviousResult);
+    std::optional<ReadOnly> readOnly;
+    if (c.outputReadOnly) {
+        readOnly.emplace(dir / "circle.out");
+        if (!readOnly->holds()) GTEST_SKIP() << "running as root on a file system without the immutable flag";
+    }
+    ChildOptions options = WindowsCircle(dir);
+    options.stdoutTo = c.stdoutTo;
+    if (c.variable87 != nullptr) options.environment = {{"87", c.variable87}};
+    const ChildOutcome run = RunChild(options);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.stdoutBytes, c.stdoutBytes);
+    EXPECT_EQ(run.stderrBytes, "");
+    switch (c.out) {
+        case Out::Absent:
+            EXPECT_FALSE(fs::exists(dir / "circle.out"));
+            break;
+        case Out::Previous:
+            EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
+            break;
+        case Out::Result:
+            EXPECT_EQ(ReadFile(dir / "circle.out"), kResultOf5);
+            break;
+        case Out::Directory:
+            EXPECT_TRUE(fs::is_directory(dir / "circle.out"));
+            break;
+    }
+    std::vector<std::string> expectedNames;
+    if (c.input != nullptr || c.inputDirectory) expectedNames.push_back("circle.in");
+    if (c.out != Out::Absent) expectedNames.push_back("circle.out");
+    EXPECT_EQ(dir.Names(), expectedNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, WineRun, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<WineCase>& row) { return row.param.name; });
+
+// Whether a thread of the process sleeps in the kernel in a write.
+bool ThreadWaitsInWrite(pid_t pid) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream call(task.path() / "syscall");
+        long number = -1;
+        if (call >> number && number == SYS_write) return true;
+    }
+    return false;
+}
+
+// Standard output is a pipe already full, so the run waits to write its trace; a SIGINT
+// to Wine then reaches the console control handler, and the run ends with 255 and no
+// message, circle.out untouched. (Wine cannot cancel a write that waits in the kernel:
+// the write ends once the runner reads the pipe, and the break is taken at the next
+// request. Had the handler not recorded the break, the run would have ended with 0.)
+TEST(WineBreak, WhileWaitingToWriteTheTraceEndsWith255AndNoMessage) {
+    const ScratchDirectory dir;
+    dir.Write("circle.in", "5");
+    dir.Write("circle.out", kPreviousResult);
+    ChildOptions options = WindowsCircle(dir);
+    options.stdoutTo = Stdout::BlockedPipe;
+    options.whileRunning = [](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+        while (!ThreadWaitsInWrite(pid) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds{10});
+        EXPECT_TRUE(ThreadWaitsInWrite(pid));
+        ::kill(pid, SIGINT);
+        // Time for the handler's thread to record the break before the pipe is read.
+        std::this_thread::sleep_for(std::chrono::milliseconds{500});
+    };
+    const ChildOutcome run = RunChild(options);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.stdoutBytes, kTraceOf5);
+    EXPECT_EQ(run.stderrBytes, "");
+    EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
+}
+
+// circle-trace.exe against the Linux circle-trace built from the same sources: the
+// trace of a spread of n, the picture of a search, and a refused n.
+TEST(WineTrace, PrintsTheSameBytesAsOnLinux) {
+    std::vector<std::vector<std::string>> commands;
+    for (const char* n : {"-32768", "-1", "0", "1", "2", "5", "17", "100", "1000", "12345", "32767"})
+        commands.push_back({n});
+    commands.push_back({"--svg", "5"});
+    commands.push_back({"--svg", "100"});
+    commands.push_back({"5x"});
+    for (const char* variable87 : {"Y", "N"}) {
+        for (const std::vector<std::string>& arguments : commands) {
+            SCOPED_TRACE(std::string("87=") + variable87 + ", " + arguments.front() + " " + arguments.back());
+            const ScratchDirectory dir;
+            ChildOptions options{.executable = CIRCLE_LINUX_TRACE,
+                                 .arguments = arguments,
+                                 .directory = dir.path(),
+                                 .environment = {{"87", variable87}}};
+            const ChildOutcome onLinux = RunChild(options);
+            options.executable = CIRCLE_TRACE_EXECUTABLE;
+            options.wrapper = Wine();
+            const ChildOutcome onWindows = RunChild(options);
+            EXPECT_TRUE(onLinux.exited);
+            EXPECT_FALSE(onLinux.stdoutBytes.empty() && onLinux.stderrBytes.empty());
+            EXPECT_TRUE(onWindows.exited);
+            EXPECT_EQ(onWindows.status, onLinux.status);
+            EXPECT_EQ(onWindows.stdoutBytes, onLinux.stdoutBytes);
+            EXPECT_EQ(onWindows.stderrBytes, onLinux.stderrBytes);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace circle::testing
