@@ -8,12 +8,12 @@ set -euo pipefail
 build=(cmake ninja-build g++)
 # The tests: Clang and GoogleTest; clang-format, groff and dpkg-dev for the format, manual
 # page and package checks; lintian on the package; xmllint and rsvg-convert for
-# circle-trace's pictures; the cross compiler and qemu-user for the aarch64 run; Clang's
+# circle-trace's pictures; the cross compilers and qemu-user for the cross runs; Clang's
 # sanitizer and libFuzzer run-times and valgrind for the sanitizer and memcheck runs; the
 # MinGW-w64 cross compiler and Wine for the Windows build and its run.
 tests=(clang libgtest-dev libgmock-dev libbenchmark-dev googletest clang-format-14 groff-base dpkg-dev lintian
-  libxml2-utils librsvg2-bin g++-aarch64-linux-gnu qemu-user libclang-rt-14-dev valgrind
-  g++-mingw-w64-x86-64 wine64)
+  libxml2-utils librsvg2-bin g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
+  g++-riscv64-linux-gnu qemu-user libclang-rt-14-dev valgrind g++-mingw-w64-x86-64 wine64)
 case "${1:-}" in
   --build) packages=("${build[@]}") ;;
   --bench) packages=("${build[@]}" "${tests[@]}" hyperfine) ;;

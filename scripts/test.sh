@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test, stage by stage: the suite with GCC, with Clang and at -O0,
 # the format check, the suite under the sanitizers, valgrind on the executable, the
-# aarch64 cross build with its tests under qemu-user, and the Windows cross build with its
-# tests under Wine. Installs what is missing first.
+# software unit from standard C++ alone, the aarch64, i686, armhf, s390x and riscv64 cross
+# builds with their tests under qemu-user, and the Windows cross build with its tests
+# under Wine. Installs what is missing first.
 #
 # Each stage prints a banner and a closing line with its counts; its output goes to a log
 # (build/test-logs/NAME.log), shown when the stage fails. The last line sums the counts of
@@ -70,6 +71,11 @@ stage format scripts/check-format.sh
 stage asan scripts/test-preset.sh asan
 stage valgrind scripts/test-valgrind.sh
 stage aarch64 scripts/test-preset.sh aarch64
+stage portable scripts/test-preset.sh portable
+stage i686 scripts/test-preset.sh i686
+stage armhf scripts/test-preset.sh armhf
+stage s390x scripts/test-preset.sh s390x
+stage riscv64 scripts/test-preset.sh riscv64
 stage windows scripts/test-preset.sh windows
 
 echo "$total_passed passed, $total_failed failed"

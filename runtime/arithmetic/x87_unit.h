@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -33,11 +34,13 @@ struct X87Unit {
 
     static void LoadControlWord() { __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(kX87ControlWord)); }
 
-    // The bytes of a long double: the ten of the value, then six of padding.
+    // The bytes of a long double: the ten of the value, then the padding that fills it
+    // to its size (six bytes on x86-64, two on 32-bit x86).
+    static constexpr std::size_t kValueBytes = 10;
     struct Image {
         std::uint64_t significand;
         std::uint16_t signExponent;
-        std::uint16_t padding[3];
+        std::uint16_t padding[(sizeof(Value) - kValueBytes) / sizeof(std::uint16_t)];
     };
     static_assert(sizeof(Image) == sizeof(Value));
 

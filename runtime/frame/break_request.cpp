@@ -8,16 +8,17 @@
 namespace circle {
 namespace {
 
-// Set from a signal handler or from another thread: lock-free, so safe in both.
-std::atomic<bool> breakRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// Set from a signal handler or from another thread: lock-free, so safe in both. A whole
+// word, which every target's atomic instructions handle (RISC-V has none for a byte).
+std::atomic<int> breakRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 }  // namespace
 
-void RecordBreakRequest() { breakRequested = true; }
+void RecordBreakRequest() { breakRequested = 1; }
 
 void CheckBreakRequest() {
-    if (!breakRequested.exchange(false)) return;
+    if (breakRequested.exchange(0) == 0) return;
     Terminate(kBreakStatus);
 }
 

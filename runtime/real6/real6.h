@@ -112,8 +112,8 @@ inline constexpr std::uint64_t kSignBitOfBits = std::uint64_t{kReal6SignBit} << 
     // The rounding bit added in (which way it goes is as good as random, so no branch on
     // it) and the dropped bits cleared. A carry out of the significand moves the value
     // to the next binade.
-    std::uint64_t sum = 0;
-    if (__builtin_add_overflow(significand, kRoundingBit, &sum)) [[unlikely]] {
+    const std::uint64_t sum = significand + kRoundingBit;
+    if (sum < significand) [[unlikely]] {
         if (exponent + 1 == kReal6ExponentLimit) {
             exponentField = 0;
             significand = 0;
@@ -162,7 +162,7 @@ inline constexpr std::uint64_t kSignBitOfBits = std::uint64_t{kReal6SignBit} << 
 inline Real6 IntToReal6(std::int32_t v) {
     if (v == 0) return kReal6Zero;
     const std::uint32_t a = v < 0 ? 0U - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-    const int k = 31 - __builtin_clz(a);
+    const int k = 31 - std::countl_zero(a);
     const std::uint64_t below = a & ((std::uint64_t{1} << k) - 1);
     return real6_detail::Pack(kReal6Bias + k, below << (kReal6FractionBits - k), v < 0);
 }

@@ -17,8 +17,13 @@ using ArithmeticUnits = ::testing::Types<SoftUnit>;
 // Hides a value from the optimiser, so that an operation on it runs on the unit and
 // raises its flags instead of being folded at compile time.
 inline Extended Opaque(Extended x) {
+#if defined(__GNUC__)
     __asm__ volatile("" : "+m"(x));
     return x;
+#else
+    volatile Extended hidden = x;
+    return hidden;
+#endif
 }
 
 }  // namespace circle::testing

@@ -320,7 +320,7 @@ std::string WritesTo(pid_t pid, int fd) {
     std::string written;
     FollowSystemCalls(pid, [&](const __ptrace_syscall_info& info) {
         if (info.entry.nr == SYS_write && info.entry.args[0] == static_cast<std::uint64_t>(fd))
-            written += BytesAt(pid, info.entry.args[1], info.entry.args[2]);
+            written += BytesAt(pid, info.entry.args[1], static_cast<std::size_t>(info.entry.args[2]));
         return info.entry.nr == SYS_exit_group;  // detach before the end, which the runner reaps
     });
     return written;

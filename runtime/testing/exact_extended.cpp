@@ -1,6 +1,7 @@
 #include "runtime/testing/exact_extended.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <string>
 
@@ -169,7 +170,7 @@ void BigUnsigned::Subtract(const BigUnsigned& other) {
 
 int BigUnsigned::BitLength() const {
     if (IsZero()) return 0;
-    return static_cast<int>(32 * (limbs_.size() - 1)) + (32 - __builtin_clz(limbs_.back()));
+    return static_cast<int>(32 * (limbs_.size() - 1)) + (32 - std::countl_zero(limbs_.back()));
 }
 
 int Compare(const BigUnsigned& a, const BigUnsigned& b) {

@@ -30,9 +30,8 @@ using SearchUnit = X87Unit;
 using SearchUnit = SoftUnit;
 #endif
 
-// The exact value of a finite normal or zero extended number: long double holds at least
-// the 64 bits of its significand.
-static_assert(LDBL_MANT_DIG >= 64);
+// The exact value of a Real6: long double holds at least the 40 bits of its significand.
+static_assert(LDBL_MANT_DIG >= 40);
 long double ExactLongDouble(Real6 r) {
     const Extended x = Real6ToExtended(r);
     const long double magnitude =

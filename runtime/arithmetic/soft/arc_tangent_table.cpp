@@ -92,7 +92,7 @@ constexpr AngleRun ArcTangentRun(const Fraction192& before, std::uint64_t first)
     for (std::uint64_t i = 0; i < kAngleRun; ++i) {
         const std::uint64_t k = first + i;
         angle = angle.Plus(EulerArcTangent(kTableSteps, std::uint64_t{kTableSteps} * kTableSteps + k * (k - 1)));
-        angles[i] = angle;
+        angles[static_cast<std::size_t>(i)] = angle;
     }
     return angles;
 }
@@ -174,8 +174,8 @@ constexpr ArcTangentEntry MakeEntry(std::uint64_t k, int binade, const std::arra
 // largest, a_6 is near -c and a_7 near 1/7).
 struct EntryRun {
     std::array<ArcTangentEntry, kTableEntries> entries{};  // at their indices, first .. last
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
+    std::size_t first = 0;
+    std::size_t last = 0;
     bool shortCoefficientsFit = true;
 };
 
@@ -214,7 +214,7 @@ static_assert(ShortCoefficientsFit(), "a_6 and a_7 must fit 32 bits");
 constexpr std::array<ArcTangentEntry, kTableEntries> MakeArcTangentTable() {
     std::array<ArcTangentEntry, kTableEntries> table{};
     for (const EntryRun* run : kEntryRuns)
-        for (std::uint64_t i = run->first; i <= run->last; ++i) table[i] = run->entries[i];
+        for (std::size_t i = run->first; i <= run->last; ++i) table[i] = run->entries[i];
     return table;
 }
 

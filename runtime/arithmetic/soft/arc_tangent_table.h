@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 
@@ -30,8 +31,10 @@ inline constexpr int kBinades = kTableBits;
 constexpr int SumScale(int binade) { return 137 - binade; }
 constexpr int GScale(int binade) { return 71 - binade; }
 // Binade b's entries follow those of the binades below it: k at k + b - 1.
-constexpr std::uint64_t EntryIndex(std::uint64_t k, int binade) { return k + static_cast<std::uint64_t>(binade) - 1; }
-inline constexpr std::uint64_t kTableEntries = EntryIndex(kTableSteps, kBinades) + 1;
+constexpr std::size_t EntryIndex(std::uint64_t k, int binade) {
+    return static_cast<std::size_t>(k + static_cast<std::uint64_t>(binade) - 1);
+}
+inline constexpr std::size_t kTableEntries = EntryIndex(kTableSteps, kBinades) + 1;
 inline constexpr int kStepScale = 9;
 inline constexpr int kAngleLowDropped = 32;  // arctan c is kept to 96 bits
 

@@ -12,7 +12,7 @@ namespace circle::soft {
 
 // The high word of a signed 64 x 64-bit product, (a * b) >> 64.
 [[gnu::always_inline]] inline std::int64_t MultiplyHigh(std::int64_t a, std::int64_t b) {
-#if defined(__x86_64__)
+#if CIRCLE_X86_64_ASSEMBLY
     std::int64_t high;
     std::int64_t low;
     __asm__("imulq %[b]" : "=d"(high), "=a"(low) : "a"(a), [b] "rm"(b) : "cc");

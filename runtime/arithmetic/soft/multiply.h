@@ -32,7 +32,7 @@ namespace circle::soft {
 [[gnu::always_inline]] inline Value Multiply(Value a, Value b) {
     if (!BothNormal(a, b)) [[unlikely]]
         return MultiplySpecial(a, b);
-    if (__builtin_constant_p(b.significand) && b.significand == kExtendedIntegerBit) {
+    if (CIRCLE_KNOWN_CONSTANT(b.significand) && b.significand == kExtendedIntegerBit) {
         const std::int32_t exponent = a.exponent + b.exponent - kBias;
         if (IsNormalExponent(exponent)) return NormalValue(a.sign != b.sign, exponent, a.significand);
     }

@@ -67,7 +67,9 @@ constexpr bool RoundsUp(std::uint64_t significand, std::uint64_t extra) {
     // empty asm hides from the optimiser that it is 0 or 1: knowing it, the compilers
     // split the paths that follow on it, a branch taken at random.
     std::uint64_t up = (extra - 1 + (significand & 1)) >> 63;
+#if CIRCLE_GNU_EXTENSIONS
     __asm__("" : "+r"(up));
+#endif
     significand += up;
     if (significand == 0) [[unlikely]] {
         significand = kExtendedIntegerBit;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "runtime/arithmetic/soft/operands.h"
@@ -25,12 +26,12 @@ inline double DoubleOfSignificand(std::uint64_t significand, int exponent) {
 // where __builtin_sqrt adds a test for a negative operand (to set errno) that the
 // operands here, all positive, never need.
 inline double PositiveDoubleRoot(double x) {
-#if defined(__x86_64__)
+#if CIRCLE_X86_64_ASSEMBLY
     double root;
     asm("sqrtsd %[x], %[root]" : [root] "=x"(root) : [x] "x"(x));
     return root;
 #else
-    return __builtin_sqrt(x);
+    return std::sqrt(x);
 #endif
 }
 

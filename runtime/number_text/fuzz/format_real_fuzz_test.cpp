@@ -17,6 +17,7 @@ namespace {
 constexpr std::uint64_t kTop = kExtendedIntegerBit;
 
 TEST(FormatRealOracle, WritesTheTextsOfTheRules) {
+    if (!kFormatRealReference) GTEST_SKIP() << "no 128-bit integers for the reference";
     using testing::NearestExtended;
     struct Row {
         Extended x;

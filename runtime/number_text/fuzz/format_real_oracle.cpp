@@ -4,6 +4,8 @@
 
 #include "runtime/testing/exact_extended.h"
 
+#if defined(__SIZEOF_INT128__)
+
 namespace circle::fuzz {
 namespace {
 
@@ -227,3 +229,16 @@ std::string WriteRealByTheRules(Extended x, std::int16_t width, std::int16_t dec
 }
 
 }  // namespace circle::fuzz
+
+#else
+
+namespace circle::fuzz {
+
+std::string WriteRealByTheRules(Extended, std::int16_t, std::int16_t, std::string* fault) {
+    *fault = "no reference without 128-bit integers";
+    return "";
+}
+
+}  // namespace circle::fuzz
+
+#endif

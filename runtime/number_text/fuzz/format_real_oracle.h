@@ -11,6 +11,13 @@
 
 namespace circle::fuzz {
 
+// The reference computes in 128-bit integers, which not every compiler has (32-bit hosts).
+#if defined(__SIZEOF_INT128__)
+inline constexpr bool kFormatRealReference = true;
+#else
+inline constexpr bool kFormatRealReference = false;
+#endif
+
 // For a value whose integer bit is set when its exponent field is that of a normal one.
 // Fills *fault when the reference meets a case outside the rules it carries out.
 std::string WriteRealByTheRules(Extended x, std::int16_t width, std::int16_t decimals, std::string* fault);

@@ -6,6 +6,8 @@
 // t - t^3/3 and t, closer than the fixed point can tell apart in the first octant.
 #include "runtime/arithmetic/soft/fuzz/arc_tangent_reference.h"
 
+#if defined(__SIZEOF_INT128__)
+
 namespace circle::fuzz {
 namespace {
 
@@ -269,3 +271,5 @@ AngleBounds AngleOf(Extended y, Extended x) {
 }
 
 }  // namespace circle::fuzz
+
+#endif

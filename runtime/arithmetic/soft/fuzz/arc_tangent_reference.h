@@ -7,6 +7,8 @@
 
 #include "runtime/arithmetic/extended.h"
 
+#if defined(__SIZEOF_INT128__)
+
 namespace circle::fuzz {
 
 struct AngleBounds {
@@ -25,3 +27,5 @@ AngleBounds AngleOf(Extended y, Extended x);
 __extension__ unsigned __int128 MagnitudeOrdinal(Extended v);
 
 }  // namespace circle::fuzz
+
+#endif

@@ -6,7 +6,7 @@
 #include "runtime/arithmetic/soft/fuzz/soft_unit_check.h"
 #include "runtime/testing/fuzz_units.h"
 
-#if CIRCLE_HAVE_X87
+#if CIRCLE_HAVE_X87 && defined(__SIZEOF_INT128__)
 #include "runtime/arithmetic/soft/fuzz/arc_tangent_reference.h"
 
 namespace circle::fuzz {
@@ -175,7 +175,8 @@ std::string CheckSoftUnit(const std::uint8_t* data, std::size_t size) {
 
 namespace circle::fuzz {
 
-// Without an x87 unit there is nothing to hold the software unit against.
+// Without an x87 unit there is nothing to hold the software unit against (nor, without
+// 128-bit integers, an arctangent reference to judge it by).
 std::string CheckSoftUnit(const std::uint8_t*, std::size_t) { return ""; }
 
 }  // namespace circle::fuzz

@@ -92,7 +92,7 @@ class Operands {
             case 0:
                 return {random_(), static_cast<std::uint16_t>(random_())};
             case 1:
-                return Edges()[random_() % Edges().size()];
+                return Edges()[static_cast<std::size_t>(random_() % Edges().size())];
             case 2: {
                 const int exponent = ExponentField(other) + static_cast<int>(random_() % 140) - 70;
                 std::uint64_t significand = random_() | kExtendedIntegerBit;
@@ -119,7 +119,7 @@ std::string Show(Extended v) {
     return text;
 }
 
-__extension__ typedef __int128 SignedWideKey;
+using SignedWideKey = soft::SignedWide;
 
 bool IsFiniteValue(Extended v) { return ExponentField(v) != 0x7FFF; }
 

@@ -139,6 +139,13 @@ std::vector<testing::RootCase> HardAndRandomRoots() {
     return cases;
 }
 
+long double WideValue(soft::Wide x) {
+    return std::ldexp(static_cast<long double>(soft::High(x)), 64) + static_cast<long double>(soft::Low(x));
+}
+long double SignedWideValue(soft::SignedWide x) {
+    return x < 0 ? -WideValue(static_cast<soft::Wide>(-x)) : WideValue(static_cast<soft::Wide>(x));
+}
+
 // The estimate's root plus one half, in 2^-31 units from the rounded root r, against the
 // exact value's, (sqrt(n) - r + 1/2) * 2^31 = ((n - r^2) / (sqrt(n) + r) + 1/2) * 2^31, in
 // long double: it is at most 2^-7 units above and less than 1 + 2^-7 below.
@@ -150,10 +157,11 @@ TEST(SquareRootEstimate, IsWithinOneUnitOfTheRootPlusOneHalf) {
         const auto units = static_cast<long double>(static_cast<std::int64_t>(estimate.root - expected.root) *
                                                         (std::int64_t{1} << soft::kRootStepShift) +
                                                     static_cast<std::int64_t>(estimate.fraction));
-        const auto remainder = static_cast<long double>(
+        const long double remainder = SignedWideValue(
             static_cast<soft::SignedWide>(expected.radicand - soft::Product(expected.root, expected.root)));
         const long double exact =
-            (remainder / (std::sqrt(static_cast<long double>(expected.radicand)) + expected.root) + 0.5L) * 0x1p31L;
+            (remainder / (std::sqrt(WideValue(expected.radicand)) + static_cast<long double>(expected.root)) + 0.5L) *
+            0x1p31L;
         EXPECT_LT(units, exact + 0x1p-6L) << std::hex << c.significand << " odd " << c.odd;
         EXPECT_GT(units, exact - 1 - 0x1p-6L) << std::hex << c.significand << " odd " << c.odd;
         if (exact < 4 || exact > 0x1p31L - 4) ++nearRoundingPoint;

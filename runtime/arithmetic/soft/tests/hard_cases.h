@@ -4,17 +4,20 @@
 // results from references.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "runtime/arithmetic/extended.h"
+#include "runtime/arithmetic/soft/wide.h"
 
 namespace circle::testing {
 
-__extension__ typedef unsigned __int128 HardWide;
-__extension__ typedef __int128 HardSignedWide;
+using HardWide = soft::Wide;
+using HardSignedWide = soft::SignedWide;
 
 inline constexpr std::uint64_t kTopBit = 0x8000000000000000ULL;
 inline constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
@@ -53,7 +56,7 @@ inline std::vector<std::pair<std::uint64_t, std::uint64_t>> HardDivisions() {
         const std::uint64_t q = (random() >> 32) | 0x80000000ULL;
         const std::uint64_t d = (random() >> 32) | 0x80000000ULL;
         std::uint64_t a = q * d;
-        a <<= __builtin_clzll(a);
+        a <<= std::countl_zero(a);
         pairs.push_back({a, d << 32});
         pairs.push_back({q << 32, d << 32});
         AddNearHalfQuotients(random() | kTopBit | 1, pairs);
@@ -112,7 +115,7 @@ inline std::vector<RootCase> HardRoots() {
         // Exact: squares of 32-bit roots, aligned to bit 63 by an even shift.
         const std::uint64_t r = (random() >> 32) | 0x80000000ULL;
         const std::uint64_t square = r * r;
-        const int shift = __builtin_clzll(square);
+        const int shift = std::countl_zero(square);
         cases.push_back({square << shift, shift % 2 == 0 ? 1 : 0});
     }
     for (std::uint64_t j = 0; j < 64; ++j) {
@@ -124,7 +127,7 @@ inline std::vector<RootCase> HardRoots() {
     for (std::uint64_t m = 1; m < 400; ++m) {
         // r = 2^63 + j with j(j + 1) next to m * 2^63: n - r^2 - r = m * 2^63 - j(j + 1), a
         // few units either side of the rounding point.
-        auto j = static_cast<std::uint64_t>(__builtin_sqrt(static_cast<double>(m) * 0x1p63));
+        auto j = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(m) * 0x1p63));
         for (std::uint64_t k = j - 2; k <= j + 2; ++k) cases.push_back({kTopBit + 2 * k + 1 + m, 0});
     }
     for (std::int64_t k = -8; k <= 8; k += 2) AddRoundingEdgeRoots(k, cases);
