@@ -41,6 +41,13 @@ inline testing::FakePlatform& FreshFake() {
     return fake;
 }
 
+// Runs body in a frame of its own, so that none of the run's variables live in the frame
+// setjmp saved (where a jump back could find them clobbered).
+template <class Body>
+[[gnu::noinline]] void RunBody(Body& body) {
+    body();
+}
+
 // Runs body on the platform of FreshFake: 0 when it returns, the exit status when it
 // ends the run.
 template <class Body>
@@ -48,7 +55,7 @@ int StatusOf(Body&& body) {
     std::jmp_buf here;
     runEnd = &here;
     if (const int ended = setjmp(here); ended != 0) return ended - 1;
-    body();
+    RunBody(body);
     return 0;
 }
 

@@ -46,7 +46,10 @@ TEST(FormatRealOracle, WritesTheTextsOfTheRules) {
     }
 }
 
-TEST(FuzzCorpus, FormatRealInputsPassTheCheck) { ExpectCorpusPasses(CIRCLE_FUZZ_CORPUS, CheckFormatReal, 5); }
+TEST(FuzzCorpus, FormatRealInputsPassTheCheck) {
+    if (!kFormatRealReference) GTEST_SKIP() << "no 128-bit integers for the reference";
+    ExpectCorpusPasses(CIRCLE_FUZZ_CORPUS, CheckFormatReal, 5);
+}
 
 }  // namespace
 }  // namespace circle::fuzz
