@@ -32,6 +32,14 @@ inline Extended ExtendedAt(const std::uint8_t* bytes) {
     return x;
 }
 
+// The extended value at bytes, as an operation can produce it: an unnormal (no integer
+// bit beside the exponent of a normal value) is taken with its integer bit set.
+inline Extended ProducibleAt(const std::uint8_t* bytes) {
+    Extended x = ExtendedAt(bytes);
+    if (IsNormalExponent(ExponentField(x))) x.significand |= kExtendedIntegerBit;
+    return x;
+}
+
 inline std::string Show(Extended v) {
     char text[40];
     std::snprintf(text, sizeof text, "%04X:%016llX", v.signExponent, static_cast<unsigned long long>(v.significand));

@@ -70,9 +70,7 @@ std::string WrittenOn(Extended x, std::int16_t width, std::int16_t decimals, std
 
 std::string CheckFormatReal(const std::uint8_t* data, std::size_t size) {
     if (size < kInputSize) return "";
-    Extended x = ExtendedAt(data);
-    // Only values an operation can produce: an unnormal is taken with its integer bit set.
-    if (IsNormalExponent(ExponentField(x))) x.significand |= kExtendedIntegerBit;
+    const Extended x = ProducibleAt(data);
     const auto width = static_cast<std::int16_t>(data[10] | (data[11] << 8));
     const auto decimals = static_cast<std::int16_t>(data[12] | (data[13] << 8));
     std::string referenceFault;

@@ -90,10 +90,7 @@ std::string RoundTripOn(const char* unit, const std::array<std::uint8_t, 6>& byt
 
 std::string CheckReal6(const std::uint8_t* data, std::size_t size) {
     if (size < kValueBytes) return "";
-    Extended x = ExtendedAt(data);
-    // Only values an operation can produce: an unnormal (no integer bit beside a normal
-    // exponent) is taken with its integer bit set.
-    if (IsNormalExponent(ExponentField(x))) x.significand |= kExtendedIntegerBit;
+    const Extended x = ProducibleAt(data);
     const std::uint8_t selector = size > kValueBytes ? data[kValueBytes] & 7 : 0;
     const ExpectedReal6 expected = Real6ByTheRules(x);
     Real6 direct{};
