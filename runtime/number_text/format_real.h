@@ -112,7 +112,9 @@ RealText FormatReal(typename Unit::Value x, int places) {
     const Extended bits = Unit::ToBits(x);
     const bool negative = SignBit(bits);
     if (ExponentField(bits) == kExtendedMaxExponent) {
-        if (IsInfinity(bits))
+        // Only the integer bit alone makes an infinity: a pseudo-infinity, without it, is
+        // written as the NaN it is to the unit.
+        if (bits.significand == kExtendedIntegerBit)
             text.Put(negative ? "-INF" : "INF");
         else
             text.Put("NAN");

@@ -1,10 +1,10 @@
 #include "solver/fuzz/run_check.h"
 
-#include <optional>
 #include <regex>
 #include <string>
 
 #include "runtime/testing/fake_platform.h"
+#include "solver/fuzz/number_text_oracle.h"
 #include "solver/program.h"
 
 namespace circle::fuzz {
@@ -16,62 +16,6 @@ constexpr int kPasses = 20;
 constexpr long kNeverEvaluatedFrom = 20000;
 
 std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-// How a run must end by the rules for circle.in, worked out here on its own from the
-// bytes: the status, and n when it is 0.
-struct ExpectedEnd {
-    int status;
-    long n;
-};
-
-constexpr std::uint8_t kBlankLimit = 0x20;
-constexpr std::uint8_t kCtrlZ = 0x1A;
-constexpr std::size_t kTokenLimit = 32;
-
-int DigitValue(std::uint8_t byte, int base) {
-    int value = 16;
-    if (byte >= '0' && byte <= '9') value = byte - '0';
-    if (byte >= 'a' && byte <= 'f') value = byte - 'a' + 10;
-    if (byte >= 'A' && byte <= 'F') value = byte - 'A' + 10;
-    return value < base ? value : -1;
-}
-
-// An optional sign, then decimal digits, or "$" and hexadecimal digits.
-std::optional<long long> ParseToken(const std::string& token) {
-    std::size_t at = 0;
-    const bool negative = !token.empty() && token[0] == '-';
-    if (!token.empty() && (token[0] == '+' || token[0] == '-')) ++at;
-    const bool hex = at < token.size() && token[at] == '$';
-    if (hex) ++at;
-    if (at == token.size()) return std::nullopt;
-    unsigned long long magnitude = 0;
-    for (; at < token.size(); ++at) {
-        const int digit = DigitValue(static_cast<std::uint8_t>(token[at]), hex ? 16 : 10);
-        if (digit < 0) return std::nullopt;
-        magnitude = magnitude * (hex ? 16 : 10) + static_cast<unsigned>(digit);
-        if (magnitude > 0xFFFFFFFFULL) return std::nullopt;
-    }
-    if (hex) {
-        const std::uint32_t pattern = static_cast<std::uint32_t>(negative ? 0x100000000ULL - magnitude : magnitude);
-        return static_cast<std::int32_t>(pattern);
-    }
-    if (magnitude > (negative ? 2147483648ULL : 2147483647ULL)) return std::nullopt;
-    return negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-}
-
-ExpectedEnd ReadByTheRules(const std::uint8_t* bytes, std::size_t size) {
-    std::size_t at = 0;
-    while (at < size && bytes[at] <= kBlankLimit && bytes[at] != kCtrlZ) ++at;
-    std::string token;
-    while (at < size && bytes[at] > kBlankLimit && token.size() < kTokenLimit) token += static_cast<char>(bytes[at++]);
-    if (token.empty()) return {0, 0};
-    // A number that fills the whole token and goes on is refused.
-    if (token.size() == kTokenLimit && at < size && bytes[at] > kBlankLimit) return {106, 0};
-    const auto value = ParseToken(token);
-    if (!value) return {106, 0};
-    if (*value < -32768 || *value > 32767) return {201, 0};
-    return {0, static_cast<long>(*value)};
-}
 
 std::string CheckNormalEnd(const std::string& trace, const std::string& out, long expectedN) {
     static const std::regex kRadius("[0-9]+\\.[0-9]{2}\r\n");
@@ -105,7 +49,7 @@ std::string CheckRunOn(const std::uint8_t* bytes, std::size_t size) {
     const std::string message = Text(fake.directBytes);
     const auto out = fake.files.find("circle.out");
     if (!fake.openHandles().empty()) return "a handle is left open";
-    const ExpectedEnd expected = ReadByTheRules(bytes, size);
+    const ExpectedRead expected = ReadByTheRules(bytes, size);
     if (status != expected.status)
         return "exit status " + std::to_string(status) + ", not " + std::to_string(expected.status);
     if (status == 0) {

@@ -62,6 +62,8 @@ std::vector<RealRow> WriteRealRows() {
         {"NaN", {0xC000000000000000ULL, 0x7FFF}, 0, 2, "NAN"},
         {"negative NaN", {0xC000000000000001ULL, 0xFFFF}, 0, 2, "NAN"},
         {"+inf in 5", {kTop, 0x7FFF}, 5, 2, "  INF"},
+        {"pseudo-infinity", {0, 0x7FFF}, 0, 2, "NAN"},
+        {"negative pseudo-infinity", {0, 0xFFFF}, 0, 2, "NAN"},
         // more fixed-notation shapes
         {"~0.001 with 5", NearestExtended("0.001"), 0, 5, "0.00100"},
         {"~0.0001234 with 6", NearestExtended("0.0001234"), 0, 6, "0.000123"},
