@@ -9,6 +9,7 @@
 #include "runtime/arithmetic/x87_unit.h"
 #include "runtime/frame/checks.h"
 #include "runtime/testing/fake_platform.h"
+#include "runtime/testing/known_runs.h"
 #include "solver/program.h"
 
 namespace circle {
@@ -120,18 +121,13 @@ TEST(SoftwareUnitRun, SameDigestAsTheX87UnitOnAnyProcessor) {
 #endif
 }
 
-// The values the software unit gives on any processor for some n from the table of
+// The values the software unit gives on any processor for every n of the table of
 // known radii.
 TEST(SoftwareUnitRun, KnownRadii) {
-    const struct {
-        int n;
-        const char* output;
-    } rows[] = {{-5, "0.00\r\n"},    {1, "0.50\r\n"},      {5, "2.72\r\n"},     {10, "9.03\r\n"},
-                {100, "804.40\r\n"}, {353, "9949.46\r\n"}, {354, "9999.99\r\n"}};
-    for (const auto& row : rows) {
+    for (const testing::KnownRadius& row : testing::kKnownRadii) {
         const ProgramRun soft = RunProgramWith(row.n, {"87=N"});
         EXPECT_EQ(soft.status, 0);
-        EXPECT_EQ(soft.output, row.output) << "n = " << row.n;
+        EXPECT_EQ(soft.output, testing::CircleOutOf(row)) << "n = " << row.n;
     }
 }
 
