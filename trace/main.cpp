@@ -1,3 +1,3 @@
 #include "trace/trace.h"
 
-int main(int argc, char** argv) { return circle::TraceCommand(argc, argv); }
+int main(int argc, char** argv) { circle::TraceCommand(argc, argv); }

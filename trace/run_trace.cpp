@@ -1,6 +1,5 @@
 #include "runtime/arithmetic/arithmetic_setup.h"
 #include "runtime/arithmetic/chosen_unit.h"
-#include "runtime/frame/start_up.h"
 #include "runtime/frame/termination.h"
 #include "solver/program.h"
 #include "trace/line_counter.h"
@@ -14,8 +13,6 @@ void SendLine(const TraceLine& line) {
 }
 
 void StartSearchRun(std::int16_t value) {
-    n = 0;  // the program's variables start at zero
-    StartUp();
     ArithmeticSetup();
     n = value;
     // AngleSum's trace lines go to the counter instead of standard output.

@@ -9,8 +9,8 @@ namespace circle {
 
 inline constexpr std::uint8_t kUsageStatus = 2;
 
-// Starts the run-time's frame for a search of n, with the trace lines that AngleSum
-// writes going to the line counter.
+// Sets up the arithmetic for a search of n in the frame StartUp began, with the trace
+// lines that AngleSum writes going to the line counter.
 void StartSearchRun(std::int16_t value);
 // Writes the line to standard output; a refused write ends the run with its code.
 void SendLine(const TraceLine& line);
@@ -22,8 +22,10 @@ void SendLine(const TraceLine& line);
 // Runs the same search and writes an SVG picture of it to standard output.
 [[noreturn]] void RunPicture(std::int16_t value);
 
-// The command: a trace, the usage (on standard error, status 2, when the arguments are
-// wrong) or the version. Returns the exit status of what it did not hand to RunTrace.
-int TraceCommand(int argc, const char* const* argv);
+// The command, every path of it inside the run-time's frame: a trace, a picture, the
+// help or the version on standard output (a refused write ends it with the write's
+// code), or the usage or the reason N is refused on standard error (status 2). A break
+// ends any of them with 255.
+[[noreturn]] void TraceCommand(int argc, const char* const* argv);
 
 }  // namespace circle

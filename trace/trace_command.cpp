@@ -1,4 +1,7 @@
+#include "runtime/frame/start_up.h"
+#include "runtime/frame/termination.h"
 #include "runtime/number_text/integer_text.h"
+#include "solver/program.h"
 #include "trace/arguments.h"
 #include "trace/trace.h"
 #include "trace/trace_line.h"
@@ -52,7 +55,11 @@ void SayRefusal(const NumberArgument& refusal) {
 
 }  // namespace
 
-int TraceCommand(int argc, const char* const* argv) {
+void TraceCommand(int argc, const char* const* argv) {
+    // Every path runs in the run-time's frame: a break ends it with 255, a file-size
+    // limit acts as a full disk, and it ends through Terminate.
+    n = 0;  // the program's variables start at zero
+    StartUp();
     const TraceArguments arguments = ParseArguments(argc, argv);
     switch (arguments.request) {
         case TraceRequest::Trace:
@@ -60,17 +67,18 @@ int TraceCommand(int argc, const char* const* argv) {
         case TraceRequest::Picture:
             RunPicture(arguments.n);
         case TraceRequest::Help:
-            return Say(kStandardOutput, kUsage, kHelp);
+            Terminate(Say(kStandardOutput, kUsage, kHelp));
         case TraceRequest::Version:
-            return Say(kStandardOutput, kVersionPrefix, kVersionLine);
+            Terminate(Say(kStandardOutput, kVersionPrefix, kVersionLine));
         case TraceRequest::RefusedNumber:
             SayRefusal(arguments.refusal);
-            return kUsageStatus;
+            Terminate(kUsageStatus);
         case TraceRequest::Usage:
             break;
     }
+    // Standard error refusing the line changes nothing: the status is the usage's.
     Say(kStandardError, kUsage);
-    return kUsageStatus;
+    Terminate(kUsageStatus);
 }
 
 }  // namespace circle

@@ -401,6 +401,35 @@ bool WaitUntilBlockedIn(pid_t pid, const std::filesystem::path& executable, long
     return false;
 }
 
+namespace {
+
+// Whether the signal is pending for the process or one of its threads; false once the
+// process has ended (a zombie keeps what was pending when it died).
+bool Pending(const std::filesystem::path& status, int signal) {
+    std::ifstream in(status);
+    const unsigned long long bit = 1ULL << (signal - 1);
+    bool pending = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("State:") && line.find_first_of("ZX", line.find(':')) != std::string::npos) return false;
+        if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+        pending = pending || (std::stoull(line.substr(line.find(':') + 1), nullptr, 16) & bit) != 0;
+    }
+    return pending;
+}
+
+}  // namespace
+
+bool SignalAndWaitUntilTaken(pid_t pid, int signal, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::filesystem::path status = "/proc/" + std::to_string(pid) + "/status";
+    if (::kill(pid, signal) != 0) return false;
+    while (Pending(status, signal)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 int OpenFifoWriter(const std::filesystem::path& fifo, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -91,6 +91,11 @@ ChildOutcome RunChild(const ChildOptions& options);
 bool WaitUntilBlockedIn(pid_t pid, const std::filesystem::path& executable, long syscallNumber,
                         std::chrono::seconds limit = std::chrono::seconds{30});
 
+// Sends the signal and waits until the process has taken it: until it is no longer
+// pending (the process's handler, or its default action, has met it). False when it
+// stays pending past the limit.
+bool SignalAndWaitUntilTaken(pid_t pid, int signal, std::chrono::seconds limit = std::chrono::seconds{30});
+
 // Opens the FIFO for writing once a reader has opened it, or returns -1 after the limit.
 int OpenFifoWriter(const std::filesystem::path& fifo, std::chrono::seconds limit = std::chrono::seconds{30});
 

@@ -1,6 +1,10 @@
 // circle-trace run as a process, against the known search for n = 5 and against circle
 // itself, each in a fresh directory.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -255,6 +259,58 @@ TEST(Output, AFullDeviceEndsTheRunWithTheWriteFault) {
     EXPECT_EQ(run.ShellStatus(), 160);
     EXPECT_EQ(run.stderrBytes, "");
 }
+
+// Every path of circle-trace, with its standard error on its standard output, so that
+// what it writes to either meets the same condition: a file-size limit, which acts as a
+// full disk (101 for standard output, while the usage keeps its 2), and a break while it
+// waits to write to a full pipe (255, nothing written).
+struct PathCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int statusAtTheLimit;
+    friend void PrintTo(const PathCase& row, std::ostream* out) { *out << row.name; }
+};
+
+const PathCase kPaths[] = {
+    {"Trace", {"5"}, 101}, {"Picture", {"--svg", "5"}, 101}, {"Help", {"--help"}, 101}, {"Version", {"--version"}, 101},
+    {"Usage", {}, 2},      {"RefusedN", {"5x"}, 2},
+};
+
+constexpr rlim_t kFileSizeLimit = 10;
+
+ChildOutcome RunPath(const PathCase& path, testing::Stdout stdoutTo, std::vector<std::pair<int, rlim_t>> limits = {},
+                     std::function<void(pid_t)> whileRunning = {}) {
+    const ScratchDirectory directory;
+    return RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                     .arguments = path.arguments,
+                     .directory = directory.path(),
+                     .stdoutTo = stdoutTo,
+                     .limits = std::move(limits),
+                     .inChild = [] { return ::dup2(1, 2) == 2; },
+                     .whileRunning = std::move(whileRunning)});
+}
+
+class EveryPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(EveryPath, MeetsAFileSizeLimitAsAFullDisk) {
+    const std::string whole = RunPath(GetParam(), testing::Stdout::Pipe).stdoutBytes;
+    ASSERT_GT(whole.size(), kFileSizeLimit);
+    const ChildOutcome run = RunPath(GetParam(), testing::Stdout::RegularFile, {{RLIMIT_FSIZE, kFileSizeLimit}});
+    EXPECT_EQ(run.ShellStatus(), GetParam().statusAtTheLimit);
+    EXPECT_EQ(run.stdoutBytes, whole.substr(0, kFileSizeLimit));
+}
+
+TEST_P(EveryPath, EndsWith255OnABreakWhileItsWriteWaits) {
+    const ChildOutcome run = RunPath(GetParam(), testing::Stdout::BlockedPipe, {}, [](pid_t pid) {
+        ASSERT_TRUE(testing::WaitUntilBlockedIn(pid, CIRCLE_TRACE_EXECUTABLE, SYS_write)) << "never blocked";
+        EXPECT_TRUE(testing::SignalAndWaitUntilTaken(pid, SIGINT));
+    });
+    EXPECT_EQ(run.ShellStatus(), 255);
+    EXPECT_EQ(run.stdoutBytes, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EveryPath, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<PathCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace circle
