@@ -82,6 +82,8 @@ RequestCode Create(const char* name, Handle* handle) {
     return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, handle);
 }
 
+bool IsCharacter(Handle handle) { return ::GetFileType(SystemHandle(handle)) == FILE_TYPE_CHAR; }
+
 RequestCode IsCharacterDevice(Handle handle, bool* answer) {
     CheckBreakRequest();
     ::SetLastError(NO_ERROR);
@@ -102,8 +104,9 @@ RequestCode Read(Handle handle, std::uint8_t* bytes, std::uint16_t count, std::u
     return 0;
 }
 
-// Writes until every byte is written. A full disk reports the count written so far, and
-// so does a write that takes nothing without a reason, rather than be made forever.
+// Writes until every byte is written. A full disk file reports the count written so far,
+// and so does a write that takes nothing without a reason, rather than be made forever;
+// a full character device refuses the write, as it never takes bytes in silence.
 // *done follows every part, as the break check before the next part may end the run.
 RequestCode Write(Handle handle, const std::uint8_t* bytes, std::uint16_t count, std::uint16_t* done) {
     *done = 0;
@@ -112,8 +115,9 @@ RequestCode Write(Handle handle, const std::uint8_t* bytes, std::uint16_t count,
         const DWORD rest = static_cast<DWORD>(count - written);
         DWORD put = 0;
         if (!Retrying([&] { return ::WriteFile(SystemHandle(handle), bytes + written, rest, &put, nullptr); })) {
-            if (IsFullDiskError(::GetLastError())) break;
-            return LastErrorCode();
+            const SystemError error = ::GetLastError();
+            if (IsFullDiskError(error) && !IsCharacter(handle)) break;
+            return CodeForWriteError(error);
         }
         if (put == 0) break;
         *done = static_cast<std::uint16_t>(written + put);

@@ -31,4 +31,8 @@ RequestCode CodeForSystemError(SystemError error) {
 
 bool IsFullDiskError(SystemError error) { return error == kErrorHandleDiskFull || error == kErrorDiskFull; }
 
+RequestCode CodeForWriteError(SystemError error) {
+    return IsFullDiskError(error) ? kCodeWriteFault : CodeForSystemError(error);
+}
+
 }  // namespace circle

@@ -32,7 +32,12 @@ inline constexpr SystemError kErrorDirectory = 267;
 // are 150 to 162; every other value is 162.
 RequestCode CodeForSystemError(SystemError error);
 
-// A full disk: a write then reports the count written so far.
+// A full disk: a write to a disk file then reports the count written so far.
 bool IsFullDiskError(SystemError error);
+
+// The code of a refused write: a full disk reaches here only on a character device,
+// where it is the write fault 160, as a full device is on Linux; every other value as
+// CodeForSystemError gives it.
+RequestCode CodeForWriteError(SystemError error);
 
 }  // namespace circle

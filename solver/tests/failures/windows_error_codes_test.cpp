@@ -43,6 +43,14 @@ TEST(IsFullDiskError, OnlyTheTwoFullDiskValues) {
         EXPECT_EQ(IsFullDiskError(error), error == 39 || error == 112) << error;
 }
 
+// A full disk that reaches the code of a refused write is a full device: the write
+// fault, as a device's own write fault; the other values keep the table's codes.
+TEST(CodeForWriteError, AFullDeviceIsTheWriteFault) {
+    const std::map<SystemError, RequestCode> kWrites = {{39, 160}, {112, 160}, {29, 160},  {5, 5},  {6, 6},
+                                                        {31, 162}, {109, 162}, {232, 162}, {0, 162}};
+    for (const auto& [error, code] : kWrites) EXPECT_EQ(CodeForWriteError(error), code) << error;
+}
+
 TEST(WindowsRefusals, AtTheOpenOfCircleInEndTheRunWithTheirCodeAt003A) {
     for (const auto& [error, code] : kListed) {
         SCOPED_TRACE(error);

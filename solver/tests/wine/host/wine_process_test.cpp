@@ -162,6 +162,50 @@ TEST_P(WineRun, EndsAsOnLinux) {
 INSTANTIATE_TEST_SUITE_P(Wine, WineRun, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WineCase>& row) { return row.param.name; });
 
+// A full character device refuses a write with the write fault, on Linux and on Windows
+// alike: circle.out a link to /dev/full fails at the result line's check, standard
+// output on /dev/full at the first trace line's (the message is lost with it).
+struct DeviceCase {
+    const char* name;
+    bool circleOutOnTheDevice;
+    Stdout stdoutTo;
+    std::string stdoutBytes;  // where standard output is captured
+    friend void PrintTo(const DeviceCase& row, std::ostream* out) { *out << row.name; }
+};
+
+const DeviceCase kDeviceCases[] = {
+    {"CircleOutALinkToAFullDevice", true, Stdout::Pipe, kTraceOf5 + Message("160 at 0000:03BA")},
+    {"StandardOutputOnAFullDevice", false, Stdout::DeviceFull, ""},
+};
+
+class FullDevice : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(FullDevice, EndsWithTheWriteFaultOnLinuxAndWindows) {
+    const DeviceCase& c = GetParam();
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const bool windows : {false, true}) {
+        SCOPED_TRACE(windows ? "Windows" : "Linux");
+        const ScratchDirectory dir;
+        dir.Write("circle.in", "5");
+        if (c.circleOutOnTheDevice) fs::create_symlink("/dev/full", dir / "circle.out");
+        ChildOptions options =
+            windows ? WindowsCircle(dir) : ChildOptions{.executable = CIRCLE_LINUX_CIRCLE, .directory = dir.path()};
+        options.stdoutTo = c.stdoutTo;
+        const ChildOutcome run = RunChild(options);
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.status, 160);
+        if (Captured(c.stdoutTo)) {
+            EXPECT_EQ(run.stdoutBytes, c.stdoutBytes);
+        }
+        EXPECT_EQ(run.stderrBytes, "");
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(dir / "circle.out")), c.circleOutOnTheDevice);
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / "circle.out")), c.circleOutOnTheDevice);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, FullDevice, ::testing::ValuesIn(kDeviceCases),
+                         [](const ::testing::TestParamInfo<DeviceCase>& row) { return std::string(row.param.name); });
+
 // Whether a thread of the process sleeps in the kernel in a write.
 bool ThreadWaitsInWrite(pid_t pid) {
     std::error_code error;
