@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "runtime/frame/run_codes.h"
 #include "runtime/frame/termination.h"
 
 namespace circle {
@@ -19,7 +18,7 @@ void RecordBreakRequest() { breakRequested = 1; }
 
 void CheckBreakRequest() {
     if (breakRequested.exchange(0) == 0) return;
-    Terminate(kBreakStatus);
+    TerminateOnBreak();
 }
 
 }  // namespace circle

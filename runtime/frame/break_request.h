@@ -7,7 +7,8 @@ namespace circle {
 // Safe in a signal handler and on a thread of its own: only records that a break was
 // requested.
 void RecordBreakRequest();
-// When a break was requested: forget the record and end the run with status 255.
+// When a break was requested: forget the record and end the run with status 255 (or,
+// during the final closes, have them go round again with it).
 void CheckBreakRequest();
 
 }  // namespace circle

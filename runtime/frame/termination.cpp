@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "runtime/frame/run_codes.h"
 #include "runtime/platform/platform.h"
 #include "runtime/text_file/text_file.h"
 
@@ -18,11 +19,27 @@ constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint16_t kStatusMask = 0xFF;
 constexpr int kPlaceDigits = 4;
 
+// Set while the final closes run, and when a break noticed during them asks for
+// another round.
+bool closing = false;
+bool closeAgain = false;
+
+// The closes write out what an output record still holds; the codes they leave in
+// IoStatus change nothing any more. A break noticed inside them lets the request under
+// way finish and then starts them again, so that any number of breaks leaves the stack
+// as it was.
+void FinalCloses() {
+    closing = true;
+    do {
+        closeAgain = false;
+        CloseFile(StdInput);
+        CloseFile(StdOutput);
+    } while (closeAgain);
+    closing = false;
+}
+
 [[noreturn]] void FinalActions() {
-    // The closes write out what an output record still holds; the codes they leave in
-    // IoStatus change nothing any more.
-    CloseFile(StdInput);
-    CloseFile(StdOutput);
+    FinalCloses();
     platform->restoreEvents();
     if (ErrorPlace != kNoPlace) {
         const MessageText message = FormatMessage(ExitStatus, ErrorPlace);
@@ -61,6 +78,14 @@ void Terminate(std::uint16_t status) {
     ExitStatus = status;
     ErrorPlace = kNoPlace;
     FinalActions();
+}
+
+void TerminateOnBreak() {
+    if (!closing) Terminate(kBreakStatus);
+    // Terminate(255) afresh: its first steps now, its closes once the round under way is done.
+    ExitStatus = kBreakStatus;
+    ErrorPlace = kNoPlace;
+    closeAgain = true;
 }
 
 }  // namespace circle

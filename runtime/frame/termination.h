@@ -15,6 +15,11 @@ extern Place ErrorPlace;
 [[noreturn]] void RunError(std::uint16_t code, Place place);
 [[noreturn]] void Terminate(std::uint16_t status);
 
+// A break request: Terminate(255). Noticed while the final closes run, it returns
+// instead, and the closes go round again with status 255 once the request under way
+// is done: never a nested Terminate.
+void TerminateOnBreak();
+
 // The 33-byte message: "Runtime error CCC at SSSS:OOOO." CR LF.
 inline constexpr std::uint16_t kMessageLength = 33;
 using MessageText = FixedText<kMessageLength>;

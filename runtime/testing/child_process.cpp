@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,8 @@ namespace {
 constexpr int kExecFailed = 127;
 constexpr char kSetupFailed = 'S';
 constexpr auto kPollStep = std::chrono::milliseconds{10};
+// Between looks at a signal on its way: short, as a storm sends thousands one by one.
+constexpr auto kSignalPollStep = std::chrono::microseconds{100};
 constexpr int kSmallPipe = 4096;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
@@ -425,9 +428,94 @@ bool SignalAndWaitUntilTaken(pid_t pid, int signal, std::chrono::seconds limit) 
     if (::kill(pid, signal) != 0) return false;
     while (Pending(status, signal)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(kSignalPollStep);
     }
     return true;
+}
+
+namespace {
+
+// A thread of a process as /proc shows it.
+struct Task {
+    std::string id;
+    bool asleepInCall = false;
+    long switches = 0;  // voluntary context switches: one each time it went to sleep
+};
+
+long VoluntarySwitches(const std::filesystem::path& task) {
+    std::ifstream in(task / "status");
+    constexpr std::string_view kField = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(kField)) return std::stol(line.substr(kField.size()));
+    return -1;
+}
+
+// Whether the thread sleeps in the kernel in a write to what the process's standard
+// output is (through whichever descriptor: Wine writes through one of its own).
+bool AsleepWritingToStdout(const std::filesystem::path& process, const std::filesystem::path& task) {
+    if (!AsleepIn(task, SYS_write)) return false;
+    std::ifstream call(task / "syscall");
+    long number = -1;
+    std::string descriptor;
+    if (!(call >> number >> descriptor)) return false;
+    std::error_code error;
+    const auto target =
+        std::filesystem::read_symlink(process / "fd" / std::to_string(std::stol(descriptor, nullptr, 16)), error);
+    return !error && target == std::filesystem::read_symlink(process / "fd" / "1", error) && !error;
+}
+
+std::vector<Task> Tasks(pid_t pid) {
+    const std::filesystem::path process = "/proc/" + std::to_string(pid);
+    std::vector<Task> tasks;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(process / "task", error))
+        tasks.push_back({entry.path().filename().string(), AsleepWritingToStdout(process, entry.path()),
+                         VoluntarySwitches(entry.path())});
+    return tasks;
+}
+
+bool Ended(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("State:")) return line.find_first_of("ZX", line.find(':')) != std::string::npos;
+    return true;
+}
+
+// Whether a thread that slept in the write before the signal has slept in it again since.
+bool SleepsAgain(const std::vector<Task>& before, const std::vector<Task>& now) {
+    for (const Task& old : before) {
+        if (!old.asleepInCall) continue;
+        for (const Task& task : now)
+            if (task.id == old.id && task.asleepInCall && task.switches > old.switches) return true;
+    }
+    return false;
+}
+
+bool AnyAsleep(const std::vector<Task>& tasks) {
+    return std::any_of(tasks.begin(), tasks.end(), [](const Task& task) { return task.asleepInCall; });
+}
+
+}  // namespace
+
+bool SignalWhileWritingToStdout(pid_t pid, int signal, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::filesystem::path status = "/proc/" + std::to_string(pid) + "/status";
+    std::vector<Task> before = Tasks(pid);
+    while (!AnyAsleep(before)) {
+        if (Ended(pid) || std::chrono::steady_clock::now() >= deadline) return Ended(pid);
+        std::this_thread::sleep_for(kPollStep);
+        before = Tasks(pid);
+    }
+    if (::kill(pid, signal) != 0) return Ended(pid);
+    for (;;) {
+        if (Ended(pid)) return true;
+        if (!Pending(status, signal)) {
+            const std::vector<Task> now = Tasks(pid);
+            if (now.size() <= before.size() && SleepsAgain(before, now)) return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kSignalPollStep);
+    }
 }
 
 int OpenFifoWriter(const std::filesystem::path& fifo, std::chrono::seconds limit) {

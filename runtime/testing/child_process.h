@@ -96,6 +96,13 @@ bool WaitUntilBlockedIn(pid_t pid, const std::filesystem::path& executable, long
 // stays pending past the limit.
 bool SignalAndWaitUntilTaken(pid_t pid, int signal, std::chrono::seconds limit = std::chrono::seconds{30});
 
+// Waits until a thread of the process sleeps in the kernel in a write to its standard
+// output, then sends the signal and waits until the process has taken it: the signal is
+// no longer pending, a thread that slept in the write has run since and sleeps in it
+// again, and no thread is left of those that taking it started (Wine starts one for each
+// console event). True too when the process has ended; false past the limit.
+bool SignalWhileWritingToStdout(pid_t pid, int signal, std::chrono::seconds limit = std::chrono::seconds{30});
+
 // Opens the FIFO for writing once a reader has opened it, or returns -1 after the limit.
 int OpenFifoWriter(const std::filesystem::path& fifo, std::chrono::seconds limit = std::chrono::seconds{30});
 

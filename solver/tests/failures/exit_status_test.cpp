@@ -21,6 +21,7 @@
 
 #include "runtime/testing/child_process.h"
 #include "runtime/testing/known_runs.h"
+#include "runtime/testing/repeated_breaks.h"
 #include "runtime/testing/scratch_directory.h"
 
 namespace circle::testing {
@@ -443,6 +444,19 @@ TEST(BreakDuringTheSearch, KeepsEveryTraceLineMadeBeforeIt) {
     }
     EXPECT_EQ(broken, 1) << "no break landed in " << kAttempts << " runs";
 }
+
+class RepeatedBreaksDuringTheWriteOut : public ::testing::TestWithParam<RepeatedBreaks> {};
+
+// The first break ends the run from the write-out of the trace at the re-aim of StdOutput;
+// every later one meets the final close's write-out of the same bytes. The stack is kept
+// small, so that a run whose end nested in each break would overflow it.
+TEST_P(RepeatedBreaksDuringTheWriteOut, EndWith255AndEveryTraceLineOnce) {
+    ChildOptions options{.executable = CIRCLE_EXECUTABLE, .limits = {{RLIMIT_STACK, kStormStack}}};
+    ExpectRepeatedBreaksEndWith255(options, GetParam().breaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, RepeatedBreaksDuringTheWriteOut, ::testing::ValuesIn(kRepeatedBreaks),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace circle::testing
