@@ -29,11 +29,15 @@ UINT savedErrorMode = 0;
 
 // The run's handlers; none until the events are taken over.
 EventHandlers handlers{};
-// Set by the console handler's thread after it has recorded a break, cleared when the
-// program's flow reaches a break check: until then the handler cancels the request the
-// program is blocked in.
+// Set by the console handler after it has recorded a break, cleared when the program's
+// flow reaches a break check: until then the canceller cancels the request the program
+// is blocked in.
 std::atomic<bool> breakOnItsWay{false};
+std::atomic<bool> cancellerStops{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+// The canceller's thread, and the event by which the console handler wakes it.
+HANDLE canceller = nullptr;
+HANDLE breakArrived = nullptr;
 
 void CheckBreakRequest() {
     breakOnItsWay = false;
@@ -139,17 +143,27 @@ void WriteDirect(std::uint8_t byte) {
     ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), &byte, 1, &put, nullptr);
 }
 
-// Runs on a thread of its own: records the break and cancels the request the program
-// is blocked in, until the program has taken the break (a request it was about to make
-// when the first cancel came is cancelled by the next one).
+// The canceller's thread: once woken, cancels the request the program is blocked in,
+// again and again until the program has taken the break (a request it was about to make
+// when one cancel came is cancelled by the next).
+DWORD WINAPI CancelWhileABreakIsOnItsWay(void*) {
+    while (::WaitForSingleObject(breakArrived, INFINITE) == WAIT_OBJECT_0 && !cancellerStops) {
+        while (breakOnItsWay && !cancellerStops) {
+            ::CancelSynchronousIo(programThread);
+            ::Sleep(kCancelRetryMilliseconds);
+        }
+    }
+    return 0;
+}
+
+// Runs on a thread the system starts for the event, holding the console's lock: records
+// the break, wakes the canceller and returns at once, however many breaks come and
+// whenever they come.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     handlers.recordBreak();
     breakOnItsWay = true;
-    while (breakOnItsWay) {
-        ::CancelSynchronousIo(programThread);
-        ::Sleep(kCancelRetryMilliseconds);
-    }
+    ::SetEvent(breakArrived);
     return TRUE;
 }
 
@@ -169,12 +183,26 @@ void TakeOverEvents(const EventHandlers& run) {
     savedErrorMode = ::SetErrorMode(kErrorMode);
     ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &programThread, 0, FALSE,
                       DUPLICATE_SAME_ACCESS);
+    breakOnItsWay = false;
+    cancellerStops = false;
+    breakArrived = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    canceller = ::CreateThread(nullptr, 0, CancelWhileABreakIsOnItsWay, nullptr, 0, nullptr);
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     divideHandler = ::AddVectoredExceptionHandler(kCallFirst, OnException);
 }
 
+// Removing the console handler waits for the console's lock, which a running handler
+// holds only for the moment it takes; the canceller is then stopped before anything more
+// is written, so that it cancels none of the message's writes.
 void RestoreEvents() {
     ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    cancellerStops = true;
+    ::SetEvent(breakArrived);
+    ::WaitForSingleObject(canceller, INFINITE);
+    ::CloseHandle(canceller);
+    ::CloseHandle(breakArrived);
+    canceller = nullptr;
+    breakArrived = nullptr;
     if (divideHandler != nullptr) ::RemoveVectoredExceptionHandler(divideHandler);
     divideHandler = nullptr;
     ::SetErrorMode(savedErrorMode);

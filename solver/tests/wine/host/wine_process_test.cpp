@@ -21,6 +21,7 @@
 
 #include "runtime/testing/child_process.h"
 #include "runtime/testing/known_runs.h"
+#include "runtime/testing/repeated_breaks.h"
 #include "runtime/testing/scratch_directory.h"
 
 namespace circle::testing {
@@ -206,44 +207,21 @@ TEST_P(FullDevice, EndsWithTheWriteFaultOnLinuxAndWindows) {
 INSTANTIATE_TEST_SUITE_P(Wine, FullDevice, ::testing::ValuesIn(kDeviceCases),
                          [](const ::testing::TestParamInfo<DeviceCase>& row) { return std::string(row.param.name); });
 
-// Whether a thread of the process sleeps in the kernel in a write.
-bool ThreadWaitsInWrite(pid_t pid) {
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream call(task.path() / "syscall");
-        long number = -1;
-        if (call >> number && number == SYS_write) return true;
-    }
-    return false;
+// Breaks while the write-out of the trace waits: the console control handler records
+// each and returns, and the run ends with 255 once the runner reads the pipe. (Wine
+// cannot cancel a write that waits in the kernel: the break is taken when the write is
+// done. Had the handler not recorded the break, the run would have ended with 0.)
+class RepeatedBreaksDuringTheWriteOut : public ::testing::TestWithParam<RepeatedBreaks> {};
+
+TEST_P(RepeatedBreaksDuringTheWriteOut, EndWith255AndEveryTraceLineOnce) {
+    const ScratchDirectory dir;
+    ChildOptions options = WindowsCircle(dir);
+    options.timeout = std::chrono::seconds{30};
+    ExpectRepeatedBreaksEndWith255(options, GetParam().breaks);
 }
 
-// Standard output is a pipe already full, so the run waits to write its trace; a SIGINT
-// to Wine then reaches the console control handler, and the run ends with 255 and no
-// message, circle.out untouched. (Wine cannot cancel a write that waits in the kernel:
-// the write ends once the runner reads the pipe, and the break is taken at the next
-// request. Had the handler not recorded the break, the run would have ended with 0.)
-TEST(WineBreak, WhileWaitingToWriteTheTraceEndsWith255AndNoMessage) {
-    const ScratchDirectory dir;
-    dir.Write("circle.in", "5");
-    dir.Write("circle.out", kPreviousResult);
-    ChildOptions options = WindowsCircle(dir);
-    options.stdoutTo = Stdout::BlockedPipe;
-    options.whileRunning = [](pid_t pid) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{60};
-        while (!ThreadWaitsInWrite(pid) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds{10});
-        EXPECT_TRUE(ThreadWaitsInWrite(pid));
-        ::kill(pid, SIGINT);
-        // Time for the handler's thread to record the break before the pipe is read.
-        std::this_thread::sleep_for(std::chrono::milliseconds{500});
-    };
-    const ChildOutcome run = RunChild(options);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.stdoutBytes, kTraceOf5);
-    EXPECT_EQ(run.stderrBytes, "");
-    EXPECT_EQ(ReadFile(dir / "circle.out"), kPreviousResult);
-}
+INSTANTIATE_TEST_SUITE_P(Wine, RepeatedBreaksDuringTheWriteOut, ::testing::ValuesIn(kRepeatedBreaks),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // circle-trace.exe against the Linux circle-trace built from the same sources: the
 // trace of a spread of n, the picture of a search, and a refused n.
