@@ -34,8 +34,13 @@ EventHandlers handlers{};
 // is blocked in.
 std::atomic<bool> breakOnItsWay{false};
 std::atomic<bool> cancellerStops{false};
+// Whether the console handler takes the breaks; once the events are put back it hands
+// every event on to the system's handling.
+std::atomic<bool> takingBreaks{false};
+bool consoleHandlerAdded = false;
 static_assert(std::atomic<bool>::is_always_lock_free);
-// The canceller's thread, and the event by which the console handler wakes it.
+// The canceller's thread, and the event by which the console handler wakes it (kept for
+// the process's life: a late handler may still set it).
 HANDLE canceller = nullptr;
 HANDLE breakArrived = nullptr;
 
@@ -158,9 +163,10 @@ DWORD WINAPI CancelWhileABreakIsOnItsWay(void*) {
 
 // Runs on a thread the system starts for the event, holding the console's lock: records
 // the break, wakes the canceller and returns at once, however many breaks come and
-// whenever they come.
+// whenever they come. It cancels nothing itself: a handler that started just before the
+// events were put back must not cancel a write of the message.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (!takingBreaks || (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)) return FALSE;
     handlers.recordBreak();
     breakOnItsWay = true;
     ::SetEvent(breakArrived);
@@ -185,24 +191,24 @@ void TakeOverEvents(const EventHandlers& run) {
                       DUPLICATE_SAME_ACCESS);
     breakOnItsWay = false;
     cancellerStops = false;
-    breakArrived = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (breakArrived == nullptr) breakArrived = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
     canceller = ::CreateThread(nullptr, 0, CancelWhileABreakIsOnItsWay, nullptr, 0, nullptr);
-    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    takingBreaks = true;
+    if (!consoleHandlerAdded) consoleHandlerAdded = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
     divideHandler = ::AddVectoredExceptionHandler(kCallFirst, OnException);
 }
 
-// Removing the console handler waits for the console's lock, which a running handler
-// holds only for the moment it takes; the canceller is then stopped before anything more
-// is written, so that it cancels none of the message's writes.
+// The console handler is not removed, since removing it waits for the console's lock,
+// which a running handler holds: it stays in the list and from now on hands every event
+// on, which puts the system's handling back. The canceller is stopped before anything
+// more is written, so that it cancels none of the message's writes.
 void RestoreEvents() {
-    ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    takingBreaks = false;
     cancellerStops = true;
     ::SetEvent(breakArrived);
     ::WaitForSingleObject(canceller, INFINITE);
     ::CloseHandle(canceller);
-    ::CloseHandle(breakArrived);
     canceller = nullptr;
-    breakArrived = nullptr;
     if (divideHandler != nullptr) ::RemoveVectoredExceptionHandler(divideHandler);
     divideHandler = nullptr;
     ::SetErrorMode(savedErrorMode);
