@@ -406,32 +406,27 @@ bool WaitUntilBlockedIn(pid_t pid, const std::filesystem::path& executable, long
 
 namespace {
 
-// Whether the signal is pending for the process or one of its threads; false once the
-// process has ended (a zombie keeps what was pending when it died).
-bool Pending(const std::filesystem::path& status, int signal) {
-    std::ifstream in(status);
-    const unsigned long long bit = 1ULL << (signal - 1);
+// What /proc/PID/status says of the process: whether it has ended (a zombie, or gone),
+// and whether the signal is pending for it or one of its threads.
+struct ProcessStatus {
+    bool ended = true;
     bool pending = false;
+};
+
+ProcessStatus StatusOf(pid_t pid, int signal) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long bit = 1ULL << (signal - 1);
+    ProcessStatus status;
     for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("State:") && line.find_first_of("ZX", line.find(':')) != std::string::npos) return false;
-        if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
-        pending = pending || (std::stoull(line.substr(line.find(':') + 1), nullptr, 16) & bit) != 0;
+        const std::string value = line.substr(line.find(':') + 1);
+        if (line.starts_with("State:")) status.ended = value.find_first_of("ZX") != std::string::npos;
+        if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
+            status.pending = status.pending || (std::stoull(value, nullptr, 16) & bit) != 0;
     }
-    return pending;
+    return status;
 }
 
 }  // namespace
-
-bool SignalAndWaitUntilTaken(pid_t pid, int signal, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    const std::filesystem::path status = "/proc/" + std::to_string(pid) + "/status";
-    if (::kill(pid, signal) != 0) return false;
-    while (Pending(status, signal)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kSignalPollStep);
-    }
-    return true;
-}
 
 namespace {
 
@@ -474,13 +469,6 @@ std::vector<Task> Tasks(pid_t pid) {
     return tasks;
 }
 
-bool Ended(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("State:")) return line.find_first_of("ZX", line.find(':')) != std::string::npos;
-    return true;
-}
-
 // Whether a thread that slept in the write before the signal has slept in it again since.
 bool SleepsAgain(const std::vector<Task>& before, const std::vector<Task>& now) {
     for (const Task& old : before) {
@@ -499,17 +487,18 @@ bool AnyAsleep(const std::vector<Task>& tasks) {
 
 bool SignalWhileWritingToStdout(pid_t pid, int signal, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const std::filesystem::path status = "/proc/" + std::to_string(pid) + "/status";
     std::vector<Task> before = Tasks(pid);
     while (!AnyAsleep(before)) {
-        if (Ended(pid) || std::chrono::steady_clock::now() >= deadline) return Ended(pid);
+        if (StatusOf(pid, signal).ended) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(kPollStep);
         before = Tasks(pid);
     }
-    if (::kill(pid, signal) != 0) return Ended(pid);
+    if (::kill(pid, signal) != 0) return StatusOf(pid, signal).ended;
     for (;;) {
-        if (Ended(pid)) return true;
-        if (!Pending(status, signal)) {
+        const ProcessStatus status = StatusOf(pid, signal);
+        if (status.ended) return true;
+        if (!status.pending) {
             const std::vector<Task> now = Tasks(pid);
             if (now.size() <= before.size() && SleepsAgain(before, now)) return true;
         }

@@ -91,11 +91,6 @@ ChildOutcome RunChild(const ChildOptions& options);
 bool WaitUntilBlockedIn(pid_t pid, const std::filesystem::path& executable, long syscallNumber,
                         std::chrono::seconds limit = std::chrono::seconds{30});
 
-// Sends the signal and waits until the process has taken it: until it is no longer
-// pending (the process's handler, or its default action, has met it). False when it
-// stays pending past the limit.
-bool SignalAndWaitUntilTaken(pid_t pid, int signal, std::chrono::seconds limit = std::chrono::seconds{30});
-
 // Waits until a thread of the process sleeps in the kernel in a write to its standard
 // output, then sends the signal and waits until the process has taken it: the signal is
 // no longer pending, a thread that slept in the write has run since and sleeps in it

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -301,10 +300,8 @@ TEST_P(EveryPath, MeetsAFileSizeLimitAsAFullDisk) {
 }
 
 TEST_P(EveryPath, EndsWith255OnABreakWhileItsWriteWaits) {
-    const ChildOutcome run = RunPath(GetParam(), testing::Stdout::BlockedPipe, {}, [](pid_t pid) {
-        ASSERT_TRUE(testing::WaitUntilBlockedIn(pid, CIRCLE_TRACE_EXECUTABLE, SYS_write)) << "never blocked";
-        EXPECT_TRUE(testing::SignalAndWaitUntilTaken(pid, SIGINT));
-    });
+    const ChildOutcome run = RunPath(GetParam(), testing::Stdout::BlockedPipe, {},
+                                     [](pid_t pid) { EXPECT_TRUE(testing::SignalWhileWritingToStdout(pid, SIGINT)); });
     EXPECT_EQ(run.ShellStatus(), 255);
     EXPECT_EQ(run.stdoutBytes, "");
 }
