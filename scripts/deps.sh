@@ -14,6 +14,11 @@ build=(cmake ninja-build g++)
 tests=(clang libgtest-dev libgmock-dev libbenchmark-dev googletest clang-format-14 groff-base dpkg-dev lintian
   libxml2-utils librsvg2-bin g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
   g++-riscv64-linux-gnu qemu-user libclang-rt-14-dev valgrind g++-mingw-w64-x86-64 wine64)
+# scripts/test.sh installs what the tests need once for the whole run and says so in
+# CIRCLE_DEPS_INSTALLED; the scripts it calls then need not look again.
+if [ -n "${CIRCLE_DEPS_INSTALLED:-}" ] && [ "${1:-}" != --bench ]; then
+  exit 0
+fi
 case "${1:-}" in
   --build) packages=("${build[@]}") ;;
   --bench) packages=("${build[@]}" "${tests[@]}" hyperfine) ;;

@@ -2,14 +2,26 @@
 # Builds the fuzz preset and runs the four fast fuzz targets side by side, each pinned to
 # its own CPU, for the given seconds (default 600), each from its checked-in corpus into
 # a fresh working corpus under build/fuzz/sessions; libFuzzer prints each run's figures.
-#   scripts/fuzz.sh [seconds] [CPU for each target, in the order below]
+#   scripts/fuzz.sh [-j JOBS] [-c CPUS] [seconds]
+# JOBS: the build's parallel jobs (default: as many as processors). CPUS: the CPUs the
+# targets run on, one each in the order below, as a comma-separated list (default 11;
+# a target past the list's end takes the CPU after the last one given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
+cpu_list=11
+while getopts "j:c:" option; do
+  case $option in
+    j) jobs=$OPTARG ;;
+    c) cpu_list=$OPTARG ;;
+    *) echo "usage: scripts/fuzz.sh [-j JOBS] [-c CPU,CPU,...] [seconds]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
 seconds=${1:-600}
-shift || true
-cpus=("${@:-11}")
+IFS=, read -r -a cpus <<<"$cpu_list"
 cmake --preset fuzz
-cmake --build --preset fuzz -j8
+cmake --build --preset fuzz -j "$jobs"
 sessions=build/fuzz/sessions/$(date +%Y%m%d-%H%M%S)
 # Each target's folder (its executable, its corpus) and options.
 folder() {

@@ -71,6 +71,9 @@ template <class U>
 // chord, which ends the run at the first check that fails, as the loop's body would.
 // Every value of the pair comes from sum and twiceSquare, which the clear hands on as
 // new, so the chord-by-chord pass computes them again and raises the flags again.
+// A store that a Real6 cannot hold shows in the flags too, so fits is not read: a NaN or
+// an infinity comes with its fault flag, the only finite value that large is a cosine,
+// RoundedOnUnit makes it zero, and the tangent of a zero cosine divides by zero.
 template <class U>
 [[gnu::always_inline]] inline typename U::Value AddChordPair(typename U::Value sum, std::int32_t i,
                                                              typename U::Value twiceSquare) {
@@ -82,7 +85,7 @@ template <class U>
     const auto firstAngle = TurnedOnce<U>(RoundedOnUnit<U>(ArcTangent<U>(firstTangent), fits), fits);
     const auto secondAngle = TurnedOnce<U>(RoundedOnUnit<U>(ArcTangent<U>(secondTangent), fits), fits);
     const auto pairSum = RoundedOnUnit<U>(U::Add(RoundedOnUnit<U>(U::Add(sum, firstAngle), fits), secondAngle), fits);
-    if (!fits || FaultCode(U::Flags(pairSum)) != 0) [[unlikely]] {
+    if (FaultCode(U::Flags(pairSum)) != 0) [[unlikely]] {
         U::ClearFlags(sum, twiceSquare);
         return AddChordApart<U>(AddChordApart<U>(sum, i, twiceSquare), i + 1, twiceSquare);
     }

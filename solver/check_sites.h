@@ -1,5 +1,12 @@
 // The fixed place of every check site in the program's routines, and the local storage
 // each routine declares to its stack check.
+//
+// A place is the segment:offset, in the original program's code image, of the instruction
+// right after the call that made the check: constants, not addresses of this build, kept
+// so that every message matches the original's byte for byte. A check added to the
+// program gets a constant of its own here, distinct from every other place; when input
+// can reach it, it also gets a row in the README's table of places and an entry in
+// circle(1)'s Places (man/check-tables.sh holds the three together).
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -343,9 +344,10 @@ bool Captured(Stdout kind) {
            kind == Stdout::RegularFile || kind == Stdout::Terminal;
 }
 
-ChildOutcome RunChild(const ChildOptions& options) {
-    if ((options.stopAtOpen.has_value() + options.collectWritesTo.has_value() + bool{options.whileRunning}) > 1)
-        throw std::invalid_argument("at most one of stopAtOpen, collectWritesTo and whileRunning");
+namespace {
+
+// One run of the child, from the fork to its reaping.
+ChildOutcome RunOnce(const ChildOptions& options) {
     Command command = CommandOf(options);
     const std::string stdoutFile = StdoutFileBeside(options.directory);
     const StdoutEnds out = OpenStdout(options.stdoutTo, stdoutFile);
@@ -370,6 +372,30 @@ ChildOutcome RunChild(const ChildOptions& options) {
     if (options.stdoutTo == Stdout::RegularFile) {
         outcome.stdoutBytes = ReadFile(stdoutFile).value_or("");
         std::filesystem::remove(stdoutFile);
+    }
+    return outcome;
+}
+
+// Wine, under load, sometimes fails to set up a new process before the program runs: it
+// exits with 1 and says so on standard error, and the program has done nothing. A
+// program's own failure never shows that line.
+bool WineFailedToStart(const ChildOptions& options, const ChildOutcome& outcome) {
+    return !options.wrapper.empty() && outcome.exited && outcome.status == kWineStartFailureStatus &&
+           outcome.stdoutBytes.empty() && outcome.stderrBytes.find(kWineStartFailure) != std::string::npos;
+}
+
+}  // namespace
+
+ChildOutcome RunChild(const ChildOptions& options) {
+    if ((options.stopAtOpen.has_value() + options.collectWritesTo.has_value() + bool{options.whileRunning}) > 1)
+        throw std::invalid_argument("at most one of stopAtOpen, collectWritesTo and whileRunning");
+    ChildOutcome outcome = RunOnce(options);
+    for (int attempt = 1; attempt < kWineStartAttempts && WineFailedToStart(options, outcome); ++attempt) {
+        std::printf("Wine failed to start %s (%s): running it again, attempt %d of %d\n",
+                    options.executable.string().c_str(), std::string(kWineStartFailure).c_str(), attempt + 1,
+                    kWineStartAttempts);
+        std::fflush(stdout);
+        outcome = RunOnce(options);
     }
     return outcome;
 }

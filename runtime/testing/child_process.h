@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,17 @@ struct ChildOutcome {
     int ShellStatus() const { return signal != 0 ? 128 + signal : status; }
 };
 
-// Runs the child and waits for it to end, killing it after the time-out.
+// What Wine says on standard error, exiting with kWineStartFailureStatus, when under load
+// it fails to set up a new process before the program runs.
+inline constexpr std::string_view kWineStartFailure = "wine: failed to map the shared user data";
+inline constexpr int kWineStartFailureStatus = 1;
+// The runs in all of a child that Wine failed to start.
+inline constexpr int kWineStartAttempts = 3;
+
+// Runs the child and waits for it to end, killing it after the time-out. A run under a
+// wrapper that ends with kWineStartFailureStatus, nothing on standard output and
+// kWineStartFailure on standard error never reached the program: it is made again, up
+// to kWineStartAttempts runs in all, each retry said on standard output.
 ChildOutcome RunChild(const ChildOptions& options);
 
 // Waits until the process runs the executable and sleeps in the kernel inside the system

@@ -1,7 +1,8 @@
 // The search gives every host the bytes it gives on x86-64: circle.out's text and the
 // number of trace lines, on each unit the host has. A sample of 1 n in 97 is compared
 // with the outcomes recorded on x86-64 (solver/tests/x86_64_outcomes.h); the whole range,
-// in shards labelled `long`, with digests of the outcomes recorded there.
+// in shards, with digests of the outcomes recorded there: on the software unit in the
+// suite (label `full`), on the x87 unit in the long tests (label `long`).
 //
 // To record them again on x86-64: CIRCLE_PRINT_OUTCOMES=1 solver/tests/host_agreement_tests
 // prints the sample's rows and the shards' digests.
@@ -103,7 +104,7 @@ TEST(RecordedOutcomes, AreTheSampleOfEvery97thN) {
     EXPECT_LE(expected - testing::kSampleStep, kHighestN);
 }
 
-// The whole range, on each unit the host has: run with `ctest -L long`.
+// The whole range, on each unit the host has, one shard a test (solver/tests/CMakeLists.txt).
 void ExpectShardDigest(int shard, std::uint64_t digest) {
     if (Printing()) std::printf("    0x%016llXULL,  // shard %d\n", static_cast<unsigned long long>(digest), shard);
     EXPECT_EQ(digest, testing::kShardDigests[static_cast<std::size_t>(shard)]) << testing::ShardName(shard);

@@ -120,6 +120,14 @@ const FailingSum kFailingSums[] = {
     {"second_chord_of_a_pair", {0xC000000000000000ULL, kExtendedExponentBias - 1}, 2, false, 207, kInvalidAtAngle},
     // 2x^2 = 3.125: chords 1 and 2 are sound, the third, left over after the pair, fails.
     {"chord_after_the_pairs", {0xA000000000000000ULL, kExtendedExponentBias}, 3, false, 207, kInvalidAtAngle},
+    // 2x^2 = 2^-141: chord 1's cosine, about -2^141, raises no fault but does not fit a
+    // Real6: 205 at its store.
+    {"cosine_beyond_a_real6",
+     {kExtendedIntegerBit, kExtendedExponentBias - 71},
+     2,
+     false,
+     205,
+     "Runtime error 205 at 0000:0137.\r\n"},
     // A sound radius, but a zero divide already pending: the first check in the loop, at
     // chord 1's cosine, ends the run.
     {"fault_pending_before_the_loop",

@@ -1,5 +1,8 @@
 // The partial arctangent of the software unit: arctan(y / x) of a pair, in the quadrant
-// of (x, y), as the unit's fpatan gives it.
+// of (x, y), the x87's fpatan. Not bit for bit: the angle is held within 2^-14.1 of a
+// unit of the exact one before rounding (the bounds below), so it is correctly rounded
+// but near halfway, and within one unit of fpatan, which is not correctly rounded
+// either.
 #pragma once
 
 #include <cstdint>

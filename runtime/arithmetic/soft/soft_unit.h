@@ -1,6 +1,11 @@
-// The arithmetic unit that runs every operation in integer arithmetic: the results and
-// exception flags of an x87 unit at 64-bit precision, rounding to nearest, on any
-// processor.
+// The arithmetic unit that runs every operation on integers (the square root starts
+// from the correctly rounded root of a host double, then settles it on integers), on
+// any processor, as an x87 unit at 64-bit precision rounding to nearest does. Add,
+// subtract, multiply, divide, square root, compare, the loads and the roundings give its
+// results and exception flags bit for bit (held against exact references); the partial
+// arctangent lies within 2^-14 of a unit of the exact angle before it is rounded, and
+// within one unit of the x87's fpatan. The program's bytes are the same on both units
+// for every n.
 #pragma once
 
 #include <cstdint>

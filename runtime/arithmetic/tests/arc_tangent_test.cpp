@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "runtime/arithmetic/soft/soft_unit.h"
-#include "runtime/arithmetic/tests/arc_tangent_reference.h"
+#include "runtime/arithmetic/tests/arc_tangent_expectations.h"
 #include "runtime/extended/arc_tangent.h"
 
 namespace circle {
 namespace {
 
-using testing::BigNumber;
 using testing::ExpectBetweenNeighbours;
 using testing::ExpectNearest;
 using testing::kBias;

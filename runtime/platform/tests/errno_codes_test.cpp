@@ -1,72 +1,115 @@
-// The codes that the operating system's refusals map onto, for every kind of request.
+// The codes that the operating system's refusals map onto, for every kind of request: the
+// README's row of error codes, read as the table it is, against the mapping for every
+// errno value.
 #include "runtime/platform/linux/errno_codes.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <array>
 #include <cerrno>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <string>
 
 namespace circle {
 namespace {
 
-struct Mapping {
-    int error;
-    RequestCode onRead;
-    RequestCode onWrite;
-    RequestCode onOther;
-};
+constexpr int kHighestErrno = 200;
+constexpr char kRowStart[] = "| error codes | ";
+constexpr std::array kRequests = {Request::Read, Request::Write, Request::Other};
 
-constexpr Mapping kMappings[] = {
-    {ENOENT, 2, 2, 2},
-    {ENOTDIR, 3, 3, 3},
-    {ENAMETOOLONG, 3, 3, 3},
-    {ELOOP, 3, 3, 3},
-    {EMFILE, 4, 4, 4},
-    {ENFILE, 4, 4, 4},
-    {EACCES, 5, 5, 5},
-    {EPERM, 5, 5, 5},
-    {EISDIR, 5, 5, 5},
-    {ETXTBSY, 5, 5, 5},
-    {EBADF, 6, 6, 6},
-    {EROFS, 150, 150, 150},
-    {ENXIO, 152, 152, 152},
-    {ENODEV, 152, 152, 152},
-    {ENOMEDIUM, 152, 152, 152},
-    {EMEDIUMTYPE, 157, 157, 157},
-    {EIO, 161, 160, 162},
-    // ENOSPC reaches the mapping only from a character device; on a disk file the
-    // write reports a short count instead.
-    {ENOSPC, 162, 160, 162},
-};
+// The codes of one errno on a read, a write and any other request.
+using Codes = std::array<RequestCode, kRequests.size()>;
 
-TEST(CodeForErrno, MapsEveryListedErrno) {
-    for (const Mapping& m : kMappings) {
-        SCOPED_TRACE(m.error);
-        EXPECT_EQ(CodeForErrno(m.error, Request::Read), m.onRead);
-        EXPECT_EQ(CodeForErrno(m.error, Request::Write), m.onWrite);
-        EXPECT_EQ(CodeForErrno(m.error, Request::Other), m.onOther);
-    }
+std::string ErrorCodesRow() {
+    std::ifstream readme(CIRCLE_README);
+    for (std::string line; std::getline(readme, line);)
+        if (line.starts_with(kRowStart)) return line.substr(sizeof kRowStart - 1);
+    return "";
 }
 
-TEST(CodeForErrno, EveryOtherErrnoIsAGeneralFailure) {
-    std::set<int> listed;
-    for (const Mapping& m : kMappings) listed.insert(m.error);
-    constexpr int kHighestErrno = 200;
-    int others = 0;
-    for (int error = 0; error <= kHighestErrno; ++error) {
-        if (listed.contains(error)) continue;
-        ++others;
-        SCOPED_TRACE(error);
-        EXPECT_EQ(CodeForErrno(error, Request::Read), kCodeGeneralFailure);
-        EXPECT_EQ(CodeForErrno(error, Request::Write), kCodeGeneralFailure);
-        EXPECT_EQ(CodeForErrno(error, Request::Other), kCodeGeneralFailure);
+// The row's clauses, split at "; ": "`A`, `B` 3" gives A and B the code 3 on every
+// request; "`A` 160 on a write, 161 on a read" gives A those, and any other request the
+// code of "anything else N". Parenthesized remarks are left out.
+struct ReadmeTable {
+    std::map<int, Codes> named;
+    RequestCode otherwise = 0;
+};
+
+ReadmeTable ReadTable(const std::string& row, const std::map<std::string, int>& errnoOf) {
+    ReadmeTable table;
+    const std::regex remark(R"( \([^)]*\))");
+    const std::regex name("`(E[A-Z0-9]+)`");
+    const std::regex code(R"((\d+)( on a (write|read))?)");
+    const std::string text = std::regex_replace(row.substr(0, row.rfind(" |")), remark, "");
+    std::size_t start = 0;
+    std::vector<std::string> parts;
+    for (std::size_t end; (end = text.find("; ", start)) != std::string::npos; start = end + 2)
+        parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    for (const std::string& part : parts) {
+        std::vector<int> errors;
+        std::string rest = part;
+        for (std::smatch m; std::regex_search(rest, m, name); rest = m.suffix()) {
+            const auto known = errnoOf.find(m[1]);
+            EXPECT_NE(known, errnoOf.end()) << m[1] << " is no errno of this system";
+            if (known != errnoOf.end()) errors.push_back(known->second);
+        }
+        std::smatch m;
+        if (part.starts_with("anything else ") && std::regex_search(part, m, code)) {
+            table.otherwise = static_cast<RequestCode>(std::stoi(m[1]));
+            continue;
+        }
+        EXPECT_FALSE(errors.empty()) << "a clause without an errno: " << part;
+        Codes codes{};
+        bool qualified = false;
+        for (; std::regex_search(rest, m, code); rest = m.suffix()) {
+            const auto value = static_cast<RequestCode>(std::stoi(m[1]));
+            if (!m[3].matched) {
+                codes.fill(value);
+            } else {
+                qualified = true;
+                codes[m[3] == "read" ? 0 : 1] = value;
+            }
+        }
+        for (const int error : errors) table.named[error] = codes;
+        if (qualified)
+            for (const int error : errors)
+                for (RequestCode& c : table.named[error])
+                    if (c == 0) c = kCodeGeneralFailure;
     }
-    EXPECT_GT(others, 100);
+    return table;
+}
+
+std::map<std::string, int> ErrnoNames() {
+    std::map<std::string, int> names;
+    for (int error = 1; error <= kHighestErrno; ++error)
+        if (const char* name = ::strerrorname_np(error)) names.emplace(name, error);
+    return names;
+}
+
+TEST(CodeForErrno, IsTheReadmesTableForEveryErrno) {
+    const std::string row = ErrorCodesRow();
+    ASSERT_FALSE(row.empty()) << "no row \"" << kRowStart << "\" in " << CIRCLE_README;
+    const ReadmeTable table = ReadTable(row, ErrnoNames());
+    EXPECT_EQ(table.otherwise, kCodeGeneralFailure);
+    EXPECT_GE(table.named.size(), 18u);  // the row names 18 errno values
+    for (int error = 0; error <= kHighestErrno; ++error) {
+        SCOPED_TRACE(error);
+        const auto named = table.named.find(error);
+        for (std::size_t r = 0; r < kRequests.size(); ++r)
+            EXPECT_EQ(CodeForErrno(error, kRequests[r]),
+                      named != table.named.end() ? named->second[r] : table.otherwise)
+                << "request " << r;
+    }
 }
 
 TEST(IsFullDisk, OnlyAFullDiskOrAFileSizeLimit) {
     const std::set<int> full = {ENOSPC, EFBIG, EDQUOT};
-    for (int error = 0; error <= 200; ++error) EXPECT_EQ(IsFullDisk(error), full.contains(error)) << error;
+    for (int error = 0; error <= kHighestErrno; ++error) EXPECT_EQ(IsFullDisk(error), full.contains(error)) << error;
 }
 
 }  // namespace

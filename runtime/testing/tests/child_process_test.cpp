@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/testing/scratch_directory.h"
 
@@ -44,6 +45,70 @@ TEST(ChildProcess, RunsTheExecutableUnderTheWrapperInTheDirectory) {
                                        .wrapper = {"env", "CIRCLE_WRAPPED=by env"}});
     EXPECT_EQ(run.ShellStatus(), 0);
     EXPECT_EQ(run.stdoutBytes, std::filesystem::canonical(directory.path()).string() + "\nby env x y\n");
+}
+
+// A wrapper that fails as Wine does under load for its first `failures` runs (counted in
+// the file runs of the working directory), then runs the program.
+std::vector<std::string> FlakyWine(int failures) {
+    return {kShell, "-c",
+            "n=$(($(cat runs 2>/dev/null || echo 0) + 1)); echo $n >runs; if [ $n -le " + std::to_string(failures) +
+                " ]; then echo 'err:virtual:virtual_alloc_first_teb " + std::string(kWineStartFailure) +
+                ": c0000018' >&2; exit 1; fi; exec \"$@\"",
+            "wine"};
+}
+
+int RunsIn(const ScratchDirectory& directory) { return std::stoi(ReadFile(directory.path() / "runs").value_or("0")); }
+
+TEST(ChildProcess, RunsAgainWhatWineFailedToStartABoundedNumberOfTimes) {
+    const ChildOptions program = {.executable = kShell, .arguments = {"-c", "echo ran"}};
+    {
+        const ScratchDirectory directory;
+        ChildOptions options = program;
+        options.directory = directory.path();
+        options.wrapper = FlakyWine(kWineStartAttempts - 1);
+        const ChildOutcome run = RunChild(options);
+        EXPECT_EQ(run.ShellStatus(), 0);
+        EXPECT_EQ(run.stdoutBytes, "ran\n");
+        EXPECT_EQ(run.stderrBytes, "");
+        EXPECT_EQ(RunsIn(directory), kWineStartAttempts);
+    }
+    {
+        const ScratchDirectory directory;
+        ChildOptions options = program;
+        options.directory = directory.path();
+        options.wrapper = FlakyWine(kWineStartAttempts);
+        const ChildOutcome run = RunChild(options);
+        EXPECT_EQ(run.ShellStatus(), kWineStartFailureStatus);
+        EXPECT_NE(run.stderrBytes.find(kWineStartFailure), std::string::npos);
+        EXPECT_EQ(RunsIn(directory), kWineStartAttempts);
+    }
+}
+
+// A program that ends with Wine's status by itself: without a wrapper, without Wine's
+// line, or after its output has begun. Each runs once.
+TEST(ChildProcess, NeverRunsAgainAProgramThatFailedItself) {
+    const std::string count = "n=$(($(cat runs 2>/dev/null || echo 0) + 1)); echo $n >runs; ";
+    const std::string line = "echo '" + std::string(kWineStartFailure) + "' >&2; ";
+    const struct {
+        const char* name;
+        bool wrapped;
+        std::string script;
+    } cases[] = {
+        {"the line, no wrapper", false, count + line + "exit 1"},
+        {"no line", true, count + "echo failed >&2; exit 1"},
+        {"the line after output", true, count + "echo begun; " + line + "exit 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchDirectory directory;
+        const ChildOutcome run =
+            RunChild({.executable = kShell,
+                      .arguments = {"-c", c.script},
+                      .directory = directory.path(),
+                      .wrapper = c.wrapped ? std::vector<std::string>{"env"} : std::vector<std::string>{}});
+        EXPECT_EQ(run.ShellStatus(), kWineStartFailureStatus);
+        EXPECT_EQ(RunsIn(directory), 1);
+    }
 }
 
 TEST(ChildProcess, ATerminalTakesTheBytesUnchanged) {

@@ -339,7 +339,7 @@ void ExpectOut(const fs::path& path, const ExitCase& c) {
 // circle run in the directory.
 ChildOptions Circle(const ScratchDirectory& dir) { return {.executable = CIRCLE_EXECUTABLE, .directory = dir.path()}; }
 
-TEST_P(ExitStatus, EndsAsSpecified) {
+TEST_P(ExitStatus, ExitsWithItsStatusOutputAndCircleOut) {
     const ExitCase& c = GetParam();
     ScratchDirectory dir;
     c.prepare(dir.path());

@@ -7,7 +7,7 @@
 #include "runtime/testing/fuzz_units.h"
 
 #if CIRCLE_HAVE_X87 && defined(__SIZEOF_INT128__)
-#include "runtime/arithmetic/soft/fuzz/arc_tangent_reference.h"
+#include "runtime/testing/arc_tangent_reference.h"
 
 namespace circle::fuzz {
 namespace {

@@ -230,14 +230,6 @@ Operation X87Value(Op op) {
     };
 }
 
-TEST(Differential, Add) {
-    Compare("add", SoftValue([](Extended a, Extended b) { return S::Add(a, b); }),
-            X87Value([](long double a, long double b) { return X::Add(a, b); }));
-}
-TEST(Differential, Subtract) {
-    Compare("subtract", SoftValue([](Extended a, Extended b) { return S::Subtract(a, b); }),
-            X87Value([](long double a, long double b) { return X::Subtract(a, b); }));
-}
 // Significand pairs (larger exponent first) where sums and differences are hardest:
 // equal magnitudes, a smaller second significand and a larger one, all ones that carry
 // into the next binade, last bits that make exact halves, deep cancellations, and an
@@ -285,27 +277,6 @@ std::vector<std::pair<Extended, Extended>> HardSumOperands() {
     return cases;
 }
 
-TEST(Differential, AddHardCases) {
-    CompareCases("add, hard cases", SoftValue([](Extended a, Extended b) { return S::Add(a, b); }),
-                 X87Value([](long double a, long double b) { return X::Add(a, b); }), HardSumOperands());
-}
-TEST(Differential, SubtractHardCases) {
-    CompareCases("subtract, hard cases", SoftValue([](Extended a, Extended b) { return S::Subtract(a, b); }),
-                 X87Value([](long double a, long double b) { return X::Subtract(a, b); }), HardSumOperands());
-}
-
-TEST(Differential, Multiply) {
-    Compare("multiply", SoftValue([](Extended a, Extended b) { return S::Multiply(a, b); }),
-            X87Value([](long double a, long double b) { return X::Multiply(a, b); }));
-}
-TEST(Differential, Divide) {
-    Compare("divide", SoftValue([](Extended a, Extended b) { return S::Divide(a, b); }),
-            X87Value([](long double a, long double b) { return X::Divide(a, b); }));
-}
-TEST(Differential, SquareRoot) {
-    Compare("square root", SoftValue([](Extended a, Extended) { return S::SquareRoot(a); }),
-            X87Value([](long double a, long double) { return X::SquareRoot(a); }));
-}
 // 1 - a * a: operands of every kind, then magnitudes from 2^-34 up to 1, across the
 // ends of the range where the product and the difference are formed without packing.
 Operation SoftOneMinusSquare() {
@@ -315,14 +286,9 @@ Operation X87OneMinusSquare() {
     return X87Value([](long double a, long double) { return X::OneMinusSquare(a); });
 }
 
-TEST(Differential, OneMinusSquare) {
-    Compare("one minus square", SoftOneMinusSquare(), X87OneMinusSquare());
-    Compare("one minus square, below 1", SoftOneMinusSquare(), X87OneMinusSquare(), false,
-            [](Extended& a, Extended& b) {
-                const auto field = static_cast<std::uint16_t>(kBias - 1 - static_cast<int>(b.significand % 34));
-                a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)),
-                      a.significand | kExtendedIntegerBit);
-            });
+void BelowOne(Extended& a, Extended& b) {
+    const auto field = static_cast<std::uint16_t>(kBias - 1 - static_cast<int>(b.significand % 34));
+    a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)), a.significand | kExtendedIntegerBit);
 }
 
 // The hard squares at the binades of the direct path's ends and past them, both signs.
@@ -333,10 +299,6 @@ std::vector<std::pair<Extended, Extended>> HardSquareOperands() {
             for (const std::uint16_t sign : {std::uint16_t{0}, kExtendedSignBit})
                 cases.push_back({E(static_cast<std::uint16_t>(field | sign), m), Extended{}});
     return cases;
-}
-
-TEST(Differential, OneMinusSquareHardCases) {
-    CompareCases("one minus square, hard cases", SoftOneMinusSquare(), X87OneMinusSquare(), HardSquareOperands());
 }
 
 // a - k, with k a 32-bit integer carried in the low word of the other operand's
@@ -357,25 +319,19 @@ Operation X87SubtractInteger() {
 // Operands of every kind with integers of every size; then magnitudes from 2^-40 to
 // 2^70, across the ends of the direct path's range; then integers next to a, a's low
 // bits cleared at times so that the difference is exact or zero.
-TEST(Differential, SubtractInteger) {
-    Compare("subtract integer", SoftSubtractInteger(), X87SubtractInteger(), false, [](Extended&, Extended& b) {
-        b.significand = static_cast<std::uint32_t>(IntegerOf(b) >> (b.signExponent % 32));
-    });
-    Compare("subtract integer, near the scales", SoftSubtractInteger(), X87SubtractInteger(), false,
-            [](Extended& a, Extended& b) {
-                const auto field = static_cast<std::uint16_t>(kBias - 40 + static_cast<int>(b.significand % 111));
-                a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)),
-                      a.significand | kExtendedIntegerBit);
-            });
-    Compare("subtract integer, cancelling", SoftSubtractInteger(), X87SubtractInteger(), false,
-            [](Extended& a, Extended& b) {
-                const auto field = static_cast<std::uint16_t>(kBias + static_cast<int>(b.significand % 31));
-                std::uint64_t significand = a.significand | kExtendedIntegerBit;
-                if ((b.signExponent & 1) != 0) significand &= ~std::uint64_t{0} << (b.significand % 64);
-                a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)), significand);
-                b.significand =
-                    static_cast<std::uint32_t>(testing::IntegerNear(a, static_cast<int>(b.signExponent % 5) - 2));
-            });
+void IntegersOfEverySize(Extended&, Extended& b) {
+    b.significand = static_cast<std::uint32_t>(IntegerOf(b) >> (b.signExponent % 32));
+}
+void NearTheScales(Extended& a, Extended& b) {
+    const auto field = static_cast<std::uint16_t>(kBias - 40 + static_cast<int>(b.significand % 111));
+    a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)), a.significand | kExtendedIntegerBit);
+}
+void Cancelling(Extended& a, Extended& b) {
+    const auto field = static_cast<std::uint16_t>(kBias + static_cast<int>(b.significand % 31));
+    std::uint64_t significand = a.significand | kExtendedIntegerBit;
+    if ((b.signExponent & 1) != 0) significand &= ~std::uint64_t{0} << (b.significand % 64);
+    a = E(static_cast<std::uint16_t>(field | (a.signExponent & kExtendedSignBit)), significand);
+    b.significand = static_cast<std::uint32_t>(testing::IntegerNear(a, static_cast<int>(b.signExponent % 5) - 2));
 }
 
 // The ends of the range and of the integers, and integers equal to a.
@@ -395,10 +351,6 @@ std::vector<std::pair<Extended, Extended>> HardIntegerOperands() {
                         cases.push_back({a, E(0, static_cast<std::uint32_t>(testing::IntegerNear(a, offset)))});
             }
     return cases;
-}
-
-TEST(Differential, SubtractIntegerHardCases) {
-    CompareCases("subtract integer, hard cases", SoftSubtractInteger(), X87SubtractInteger(), HardIntegerOperands());
 }
 
 // Exponent fields that put a quotient of significands, or its half when the dividend's
@@ -428,11 +380,6 @@ std::vector<std::pair<Extended, Extended>> HardDivisionOperands() {
     return cases;
 }
 
-TEST(Differential, DivideHardCases) {
-    CompareCases("divide, hard cases", SoftValue([](Extended a, Extended b) { return S::Divide(a, b); }),
-                 X87Value([](long double a, long double b) { return X::Divide(a, b); }), HardDivisionOperands());
-}
-
 // The hard radicands at both exponent parities, at the ends of the range, and as
 // denormals.
 std::vector<std::pair<Extended, Extended>> HardRootOperands() {
@@ -448,71 +395,47 @@ std::vector<std::pair<Extended, Extended>> HardRootOperands() {
     return cases;
 }
 
-TEST(Differential, SquareRootHardCases) {
-    CompareCases("square root, hard cases", SoftValue([](Extended a, Extended) { return S::SquareRoot(a); }),
-                 X87Value([](long double a, long double) { return X::SquareRoot(a); }), HardRootOperands());
-}
-
-TEST(Differential, RoundToInteger) {
-    Compare("round to integer", SoftValue([](Extended a, Extended) { return S::RoundToInteger(a); }),
-            X87Value([](long double a, long double) { return X::RoundToInteger(a); }));
-}
-
 // Values from 2^-2 to 2^66 so that most fit and the limits are crossed.
 void IntegerRange(Extended& a, Extended&) {
     if (ExponentField(a) != 0 && ExponentField(a) != 0x7FFF)
         a.signExponent = static_cast<std::uint16_t>((a.signExponent & 0x8000) | (kBias - 2 + a.significand % 68));
 }
 
-TEST(Differential, ToInt64) {
-    Compare(
-        "to int64",
-        [](Extended a, Extended) {
-            const std::int64_t r = S::ToInt64(a);
-            return Outcome{{}, r, S::Flags(Extended{})};
-        },
-        [](Extended a, Extended) {
-            const std::int64_t r = X::ToInt64(X::FromBits(a));
-            return Outcome{{}, r, X::Flags(0.0L)};
-        },
-        false, IntegerRange);
+Outcome SoftToInt64(Extended a, Extended) {
+    const std::int64_t r = S::ToInt64(a);
+    return Outcome{{}, r, S::Flags(Extended{})};
+}
+Outcome X87ToInt64(Extended a, Extended) {
+    const std::int64_t r = X::ToInt64(X::FromBits(a));
+    return Outcome{{}, r, X::Flags(0.0L)};
 }
 
-TEST(Differential, Compare) {
-    Compare(
-        "compare",
-        [](Extended a, Extended b) {
-            const Ordering r = S::Compare(a, b);
-            return Outcome{{}, static_cast<std::int64_t>(r), S::Flags(Extended{})};
-        },
-        [](Extended a, Extended b) {
-            const Ordering r = X::Compare(X::FromBits(a), X::FromBits(b));
-            return Outcome{{}, static_cast<std::int64_t>(r), X::Flags(0.0L)};
-        });
+Outcome SoftCompare(Extended a, Extended b) {
+    const Ordering r = S::Compare(a, b);
+    return Outcome{{}, static_cast<std::int64_t>(r), S::Flags(Extended{})};
+}
+Outcome X87Compare(Extended a, Extended b) {
+    const Ordering r = X::Compare(X::FromBits(a), X::FromBits(b));
+    return Outcome{{}, static_cast<std::int64_t>(r), X::Flags(0.0L)};
 }
 
 // The low 32 bits of an operand as a single or as an integer.
-TEST(Differential, Loads) {
-    Compare(
-        "load",
-        [](Extended a, Extended) {
-            const auto bits = static_cast<std::uint32_t>(a.significand);
-            const S::Value singleValue = S::FromSingle(bits);
-            const S::Value integerValue = S::FromInt32(static_cast<std::int32_t>(bits));
-            const Extended single = S::ToBits(singleValue);
-            const Extended integer = S::ToBits(integerValue);
-            EXPECT_EQ(S::ClassOf(singleValue).normal, IsNormal(single)) << std::hex << bits;
-            EXPECT_EQ(S::ClassOf(integerValue).normal, IsNormal(integer)) << std::hex << bits;
-            return Outcome{single, static_cast<std::int64_t>(integer.significand ^ integer.signExponent),
-                           S::Flags(single)};
-        },
-        [](Extended a, Extended) {
-            const auto bits = static_cast<std::uint32_t>(a.significand);
-            const long double single = X::FromSingle(bits);
-            const Extended integer = X::ToBits(X::FromInt32(static_cast<std::int32_t>(bits)));
-            return Outcome{X::ToBits(single), static_cast<std::int64_t>(integer.significand ^ integer.signExponent),
-                           X::Flags(single)};
-        });
+Outcome SoftLoads(Extended a, Extended) {
+    const auto bits = static_cast<std::uint32_t>(a.significand);
+    const S::Value singleValue = S::FromSingle(bits);
+    const S::Value integerValue = S::FromInt32(static_cast<std::int32_t>(bits));
+    const Extended single = S::ToBits(singleValue);
+    const Extended integer = S::ToBits(integerValue);
+    EXPECT_EQ(S::ClassOf(singleValue).normal, IsNormal(single)) << std::hex << bits;
+    EXPECT_EQ(S::ClassOf(integerValue).normal, IsNormal(integer)) << std::hex << bits;
+    return Outcome{single, static_cast<std::int64_t>(integer.significand ^ integer.signExponent), S::Flags(single)};
+}
+Outcome X87Loads(Extended a, Extended) {
+    const auto bits = static_cast<std::uint32_t>(a.significand);
+    const long double single = X::FromSingle(bits);
+    const Extended integer = X::ToBits(X::FromInt32(static_cast<std::int32_t>(bits)));
+    return Outcome{X::ToBits(single), static_cast<std::int64_t>(integer.significand ^ integer.signExponent),
+                   X::Flags(single)};
 }
 
 // The pairs the solver gives the partial arctangent, 0 <= y < x.
@@ -523,17 +446,90 @@ void ArcTangentDomain(Extended& a, Extended& b) {
     S::ClearFlags();
 }
 
-TEST(Differential, PartialArcTangentOfThePairsTheSolverGives) {
-    Compare("partial arctangent, 0 <= y < x",
-            SoftValue([](Extended y, Extended x) { return S::PartialArcTangent(y, x); }),
-            X87Value([](long double y, long double x) { return X::PartialArcTangent(y, x); }), true, ArcTangentDomain);
-}
+// Both units' form of each operation.
+const Operation kSoftAdd = SoftValue([](Extended a, Extended b) { return S::Add(a, b); });
+const Operation kX87Add = X87Value([](long double a, long double b) { return X::Add(a, b); });
+const Operation kSoftSubtract = SoftValue([](Extended a, Extended b) { return S::Subtract(a, b); });
+const Operation kX87Subtract = X87Value([](long double a, long double b) { return X::Subtract(a, b); });
+const Operation kSoftMultiply = SoftValue([](Extended a, Extended b) { return S::Multiply(a, b); });
+const Operation kX87Multiply = X87Value([](long double a, long double b) { return X::Multiply(a, b); });
+const Operation kSoftDivide = SoftValue([](Extended a, Extended b) { return S::Divide(a, b); });
+const Operation kX87Divide = X87Value([](long double a, long double b) { return X::Divide(a, b); });
+const Operation kSoftSquareRoot = SoftValue([](Extended a, Extended) { return S::SquareRoot(a); });
+const Operation kX87SquareRoot = X87Value([](long double a, long double) { return X::SquareRoot(a); });
+const Operation kSoftRoundToInteger = SoftValue([](Extended a, Extended) { return S::RoundToInteger(a); });
+const Operation kX87RoundToInteger = X87Value([](long double a, long double) { return X::RoundToInteger(a); });
+const Operation kSoftPartialArcTangent = SoftValue([](Extended y, Extended x) { return S::PartialArcTangent(y, x); });
+const Operation kX87PartialArcTangent =
+    X87Value([](long double y, long double x) { return X::PartialArcTangent(y, x); });
 
-TEST(Differential, PartialArcTangentOfAnyPair) {
-    Compare("partial arctangent, any pair",
-            SoftValue([](Extended y, Extended x) { return S::PartialArcTangent(y, x); }),
-            X87Value([](long double y, long double x) { return X::PartialArcTangent(y, x); }), true);
+// An operation on OperandCount() pairs of random operands, shaped where `shape` is
+// given; one unit apart in the last place allowed where `oneUnit` says so.
+struct RandomComparison {
+    const char* id;
+    const char* name;
+    Operation soft;
+    Operation x87;
+    bool oneUnit = false;
+    std::function<void(Extended&, Extended&)> shape = nullptr;
+};
+
+const RandomComparison kRandomComparisons[] = {
+    {"Add", "add", kSoftAdd, kX87Add},
+    {"Subtract", "subtract", kSoftSubtract, kX87Subtract},
+    {"Multiply", "multiply", kSoftMultiply, kX87Multiply},
+    {"Divide", "divide", kSoftDivide, kX87Divide},
+    {"SquareRoot", "square root", kSoftSquareRoot, kX87SquareRoot},
+    {"OneMinusSquare", "one minus square", SoftOneMinusSquare(), X87OneMinusSquare()},
+    {"OneMinusSquareBelowOne", "one minus square, below 1", SoftOneMinusSquare(), X87OneMinusSquare(), false, BelowOne},
+    {"SubtractInteger", "subtract integer", SoftSubtractInteger(), X87SubtractInteger(), false, IntegersOfEverySize},
+    {"SubtractIntegerNearTheScales", "subtract integer, near the scales", SoftSubtractInteger(), X87SubtractInteger(),
+     false, NearTheScales},
+    {"SubtractIntegerCancelling", "subtract integer, cancelling", SoftSubtractInteger(), X87SubtractInteger(), false,
+     Cancelling},
+    {"RoundToInteger", "round to integer", kSoftRoundToInteger, kX87RoundToInteger},
+    {"ToInt64", "to int64", SoftToInt64, X87ToInt64, false, IntegerRange},
+    {"Compare", "compare", SoftCompare, X87Compare},
+    {"Loads", "load", SoftLoads, X87Loads},
+    {"PartialArcTangentOfThePairsTheSolverGives", "partial arctangent, 0 <= y < x", kSoftPartialArcTangent,
+     kX87PartialArcTangent, true, ArcTangentDomain},
+    {"PartialArcTangentOfAnyPair", "partial arctangent, any pair", kSoftPartialArcTangent, kX87PartialArcTangent, true},
+};
+
+class Differential : public ::testing::TestWithParam<RandomComparison> {};
+TEST_P(Differential, OnRandomOperands) {
+    const RandomComparison& c = GetParam();
+    Compare(c.name, c.soft, c.x87, c.oneUnit, c.shape);
 }
+INSTANTIATE_TEST_SUITE_P(Operations, Differential, ::testing::ValuesIn(kRandomComparisons),
+                         [](const ::testing::TestParamInfo<RandomComparison>& c) { return c.param.id; });
+
+// An operation on a table of hard cases.
+struct HardComparison {
+    const char* id;
+    const char* name;
+    Operation soft;
+    Operation x87;
+    std::vector<std::pair<Extended, Extended>> (*cases)();
+};
+
+const HardComparison kHardComparisons[] = {
+    {"Add", "add, hard cases", kSoftAdd, kX87Add, HardSumOperands},
+    {"Subtract", "subtract, hard cases", kSoftSubtract, kX87Subtract, HardSumOperands},
+    {"OneMinusSquare", "one minus square, hard cases", SoftOneMinusSquare(), X87OneMinusSquare(), HardSquareOperands},
+    {"SubtractInteger", "subtract integer, hard cases", SoftSubtractInteger(), X87SubtractInteger(),
+     HardIntegerOperands},
+    {"Divide", "divide, hard cases", kSoftDivide, kX87Divide, HardDivisionOperands},
+    {"SquareRoot", "square root, hard cases", kSoftSquareRoot, kX87SquareRoot, HardRootOperands},
+};
+
+class DifferentialHardCases : public ::testing::TestWithParam<HardComparison> {};
+TEST_P(DifferentialHardCases, OfTheTable) {
+    const HardComparison& c = GetParam();
+    CompareCases(c.name, c.soft, c.x87, c.cases());
+}
+INSTANTIATE_TEST_SUITE_P(Operations, DifferentialHardCases, ::testing::ValuesIn(kHardComparisons),
+                         [](const ::testing::TestParamInfo<HardComparison>& c) { return c.param.id; });
 
 }  // namespace
 }  // namespace circle

@@ -1,7 +1,8 @@
 // The software unit's addition, subtraction, multiplication, comparison and rounding to
 // an integer on any processor: every result's bits and flags against the exact value,
-// worked out in big-integer arithmetic and rounded to nearest, on tables of hard cases
-// and on random normal operands. (Division and square root: divide_root_test.cpp.)
+// worked out in big-integer arithmetic and rounded to nearest, on tables of hard cases,
+// on operands chosen as TestFloat chooses them (exponents by meaning times walking-bit
+// significands) and on random normal operands. (Division and square root: divide_root_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -103,6 +104,40 @@ std::vector<std::pair<Extended, Extended>> HardPairs() {
     return pairs;
 }
 
+// Significands as TestFloat chooses them: one bit walking through a field of zeros (the
+// integer bit set) and through a field of ones, and the two fields themselves.
+std::vector<std::uint64_t> WalkingBitSignificands() {
+    std::vector<std::uint64_t> significands = {kTop, kAllOnes};
+    for (int bit = 0; bit < 63; ++bit) {
+        significands.push_back(kTop | (std::uint64_t{1} << bit));
+        significands.push_back(kAllOnes & ~(std::uint64_t{1} << bit));
+    }
+    return significands;
+}
+
+// How far below the first operand's exponent the second one's is, each for what it means
+// to a sum: equal, one and two apart (cancellation, a carry), a word, the significand's
+// width and the guard and sticky places just past it, far apart.
+constexpr int kMeaningfulDistances[] = {0, 1, 2, 31, 32, 63, 64, 65, 66, 130};
+
+// Exponents chosen by meaning times walking-bit significands, each significand met with
+// itself, its neighbour in the list and its mirror, both signs, both orders.
+std::vector<std::pair<Extended, Extended>> WalkingBitPairs() {
+    const std::vector<std::uint64_t> significands = WalkingBitSignificands();
+    const std::size_t count = significands.size();
+    std::vector<std::pair<Extended, Extended>> pairs;
+    for (const int distance : kMeaningfulDistances)
+        for (std::size_t i = 0; i < count; ++i)
+            for (const std::size_t j : {i, (i + 1) % count, count - 1 - i})
+                for (const bool negative : {false, true}) {
+                    const Extended a = Make(false, 3, significands[i]);
+                    const Extended b = Make(negative, 3 - distance, significands[j]);
+                    pairs.push_back({a, b});
+                    pairs.push_back({b, a});
+                }
+    return pairs;
+}
+
 std::vector<std::pair<Extended, Extended>> RandomPairs() {
     std::mt19937_64 random(14);
     std::vector<std::pair<Extended, Extended>> pairs;
@@ -127,8 +162,7 @@ std::vector<std::pair<Extended, Extended>> RandomPairs() {
 
 std::vector<std::pair<Extended, Extended>> AllPairs() {
     std::vector<std::pair<Extended, Extended>> pairs = HardPairs();
-    const std::vector<std::pair<Extended, Extended>> random = RandomPairs();
-    pairs.insert(pairs.end(), random.begin(), random.end());
+    for (const auto& more : {WalkingBitPairs(), RandomPairs()}) pairs.insert(pairs.end(), more.begin(), more.end());
     return pairs;
 }
 
@@ -199,6 +233,11 @@ TEST(ExactReference, RoundToIntegerGivesTheNearestWholeNumber) {
         for (const std::uint64_t significand : std::initializer_list<std::uint64_t>{
                  kTop, kTop + 1, kAllOnes, kAllOnes - 1, 0xC000000000000000ULL, 0xA000000000000000ULL,
                  0xBFFFFFFFFFFFFFFFULL, 0xC000000000000001ULL, 0xAAAAAAAAAAAAAAAAULL})
+            for (const bool negative : {false, true}) values.push_back(Make(negative, unbiased, significand));
+    // Walking-bit significands where the units' place crosses them: below one half, at
+    // one half and one, across a word and at the end of the significand and past it.
+    for (const int unbiased : {-2, -1, 0, 1, 31, 32, 62, 63, 64})
+        for (const std::uint64_t significand : WalkingBitSignificands())
             for (const bool negative : {false, true}) values.push_back(Make(negative, unbiased, significand));
     std::mt19937_64 random(1414);
     for (int i = 0; i < kRandomPairs; ++i)

@@ -4,7 +4,7 @@
 // last place and the series' terms shrink by at least 4, so the sum lies within 2^11
 // units of arctan t, and pi within 2^16. Ratios below 2^-80 have arctan t between
 // t - t^3/3 and t, closer than the fixed point can tell apart in the first octant.
-#include "runtime/arithmetic/soft/fuzz/arc_tangent_reference.h"
+#include "runtime/testing/arc_tangent_reference.h"
 
 #if defined(__SIZEOF_INT128__)
 
@@ -205,6 +205,23 @@ AngleBounds Bounds(bool negative, const Approximation& a) {
             GridPosition(Add(a.w, a.above), a.scale, true)};
 }
 
+// The bit of w (w 2^scale > 0) that is one unit in the last place of the extended value
+// nearest it.
+int UnitBit(const Fixed& w, int scale) {
+    const int length = BitLength(w);
+    const int field = length - 1 + scale + kBias;
+    return (field >= 1 ? length - 1 + scale : 1 - kBias) - 63 - scale;
+}
+
+// The position of the extended value nearest w 2^scale (w > 0; a tie goes up).
+U128 NearestPosition(const Fixed& w, int scale) {
+    const int unit = UnitBit(w, scale);
+    if (unit <= 0) return GridPosition(w, scale, false);
+    Fixed half{};
+    SetBit(half, unit - 1);
+    return GridPosition(Add(w, half), scale, false);
+}
+
 // arctan of the ratio y / x <= 1 of two magnitudes on the fixed point, or, below
 // 2^-80, the ratio itself, with its error bound.
 Approximation FirstOctant(Normalized y, Normalized x) {
@@ -252,13 +269,20 @@ U128 MagnitudeOrdinal(Extended v) {
     return static_cast<U128>(field) * (U128{1} << 63) + (v.significand & ~(std::uint64_t{1} << 63));
 }
 
-AngleBounds AngleOf(Extended y, Extended x) {
+namespace {
+
+struct Angle {
+    bool negative;
+    Approximation magnitude;
+};
+
+Angle Approximate(Extended y, Extended x) {
     const bool negative = (y.signExponent & 0x8000) != 0;
     const bool left = (x.signExponent & 0x8000) != 0;
     const Normalized ny = Normalize(y);
     const Normalized nx = Normalize(x);
     const bool steep = ny.e != nx.e ? ny.e > nx.e : ny.m > nx.m;
-    if (!steep && !left) return Bounds(negative, FirstOctant(ny, nx));
+    if (!steep && !left) return {negative, FirstOctant(ny, nx)};
     const Approximation base = steep ? FirstOctantFixed(nx, ny) : FirstOctantFixed(ny, nx);
     const Fixed halfPi = DivideSmall(Pi(), 2);
     Fixed angle;
@@ -267,7 +291,31 @@ AngleBounds AngleOf(Extended y, Extended x) {
     else
         angle = left ? Add(halfPi, base.w) : Subtract(halfPi, base.w);
     const Fixed below = Add(base.below, Add(base.above, FromSmall(kPiError)));
-    return Bounds(negative, {angle, -kPoint, below, below});
+    return {negative, {angle, -kPoint, below, below}};
+}
+
+}  // namespace
+
+AngleBounds AngleOf(Extended y, Extended x) {
+    const Angle angle = Approximate(y, x);
+    return Bounds(angle.negative, angle.magnitude);
+}
+
+std::optional<U128> NearestAngle(Extended y, Extended x, int marginBits) {
+    const Approximation a = Approximate(y, x).magnitude;
+    Fixed margin{};
+    if (const int bit = UnitBit(a.w, a.scale) - 1 - marginBits; bit >= 0) SetBit(margin, bit);
+    const U128 low = NearestPosition(Subtract(a.w, Add(a.below, margin)), a.scale);
+    const U128 high = NearestPosition(Add(a.w, Add(a.above, margin)), a.scale);
+    if (low != high) return std::nullopt;
+    return low;
+}
+
+Extended FromMagnitudeOrdinal(U128 ordinal, bool negative) {
+    const auto field = static_cast<std::uint16_t>(ordinal >> 63);
+    const auto below = static_cast<std::uint64_t>(ordinal & ((U128{1} << 63) - 1));
+    const std::uint64_t significand = field == 0 ? below : below | (std::uint64_t{1} << 63);
+    return {significand, static_cast<std::uint16_t>(field | (negative ? 0x8000 : 0))};
 }
 
 }  // namespace circle::fuzz
