@@ -106,25 +106,28 @@ double SumBatch(const ChordBatch& batch, int count, std::int32_t first, double s
     const double scale = PowerOfTwo(-scaleExponent);
     const double smallest = PowerOfTwo(scaleExponent + kReal6Bits - 1);
     if (sum != 0 && sum < smallest) return SumOnUnit(batch, 0, count, first, sum, twiceSquare);
-    auto units = static_cast<std::uint64_t>(sum * scale);
+    // Below 2^63 units, so the signed conversions are exact (and one instruction).
+    auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum * scale));
     Binade binade = BinadeOf(units);
     for (int at = 0; at < count; ++at) {
         if (batch.exact[at] != 0) [[unlikely]] {
-            const double exact = ExactChord(static_cast<double>(units) * unit, first + at, twiceSquare);
+            const double exact =
+                ExactChord(static_cast<double>(static_cast<std::int64_t>(units)) * unit, first + at, twiceSquare);
             if (exact < smallest) return SumOnUnit(batch, at + 1, count, first, exact, twiceSquare);
-            units = static_cast<std::uint64_t>(exact * scale);
+            units = static_cast<std::uint64_t>(static_cast<std::int64_t>(exact * scale));
             binade = BinadeOf(units);
             continue;
         }
         const double angle = batch.angle[at];
         if (angle < smallest) [[unlikely]]
-            return SumOnUnit(batch, at, count, first, static_cast<double>(units) * unit, twiceSquare);
-        const std::uint64_t exactSum = units + static_cast<std::uint64_t>(angle * scale);
+            return SumOnUnit(batch, at, count, first, static_cast<double>(static_cast<std::int64_t>(units)) * unit,
+                             twiceSquare);
+        const std::uint64_t exactSum = units + static_cast<std::uint64_t>(static_cast<std::int64_t>(angle * scale));
         if (exactSum >= binade.limit) [[unlikely]]
             binade = BinadeOf(exactSum);
         units = (exactSum + binade.half) & binade.keep;
     }
-    return static_cast<double>(units) * unit;
+    return static_cast<double>(static_cast<std::int64_t>(units)) * unit;
 }
 
 }  // namespace

@@ -31,10 +31,16 @@ struct ChordSetup {
 // where the cosine is negative), both Real6 values held exactly in a double, and whether
 // the chord is to be taken on the exact path (all ones) or not (0). The values of such a
 // chord are not to be used.
+// The doubles that were rounded to them are kept too, for the tests that measure their
+// errors: the quotient, the arctangent's size theta and pi - theta6 (for a negative
+// cosine).
 struct ChordBatch {
     alignas(64) double cosine[kChordBatch];
     alignas(64) double angle[kChordBatch];
     alignas(64) std::int64_t exact[kChordBatch];
+    alignas(64) double quotient[kChordBatch];
+    alignas(64) double theta[kChordBatch];
+    alignas(64) double turned[kChordBatch];
 };
 
 // Fills all kChordBatch lanes for the chords first .. first + kChordBatch - 1, first >= 1

@@ -15,6 +15,7 @@ typedef double Doubles __attribute__((vector_size(32)));
 typedef std::int64_t Integers __attribute__((vector_size(32)));
 
 struct Avx2Ops {
+    static constexpr bool kFused = true;
     [[gnu::always_inline]] static Doubles MulAdd(Doubles a, Doubles b, Doubles c) { return _mm256_fmadd_pd(a, b, c); }
     [[gnu::always_inline]] static Doubles Sqrt(Doubles v) { return _mm256_sqrt_pd(v); }
 };

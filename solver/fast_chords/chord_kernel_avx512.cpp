@@ -17,6 +17,7 @@ typedef std::int64_t Integers __attribute__((vector_size(64)));
 constexpr __mmask8 kAllLanes = 0xFF;
 
 struct Avx512Ops {
+    static constexpr bool kFused = true;
     [[gnu::always_inline]] static Doubles MulAdd(Doubles a, Doubles b, Doubles c) { return _mm512_fmadd_pd(a, b, c); }
     [[gnu::always_inline]] static Doubles Sqrt(Doubles v) {
         // The zero-masked form with every lane set: the plain one trips a false warning of

@@ -25,8 +25,9 @@ ChordKernel ChosenChordKernel();
 void ScalarChords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 
 #if CIRCLE_VECTOR_CHORDS
-// Four chords at a time with AVX2 and FMA, eight with AVX-512: for processors that have
-// them, whatever the build's baseline.
+// Two chords at a time with SSE2 (every x86-64 processor), four with AVX2 and FMA, eight
+// with AVX-512: for processors that have them, whatever the build's baseline.
+void Sse2Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 void Avx2Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 void Avx512Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 #endif

@@ -63,7 +63,7 @@ inline constexpr double kSquareRounder = 0x1.8p-12;
 // 4. The angle theta = arctan(sine / |c|), through PairAngle: the quotient the unit
 //    takes, rounded (2^-64), and its arctangent (2^-61) are within 0.01u of arctan of
 //    the exact quotient; the sine's 2.01u moves theta by at most that (the intrinsic
-//    part); PairAngle adds at most 6.21u: K = 8.23, the angle window 9. Past it the
+//    part); PairAngle adds at most 6.32u: K = 8.34, the angle window 9. Past it the
 //    stored arctangent is exact: theta rounded, with the sign of c.
 // 5. For a negative c the angle is pi + arctangent = pi - theta6, exact in 64 bits for
 //    theta6 from 2^-23 on and otherwise rounded (2^-64), here (pi_h - theta6) + pi_l:
@@ -85,7 +85,9 @@ template <class L>
     const D square = cosine * cosine;
     const D squareRest = L::SquareError(cosine, square);
     const D roundedRest = (squareRest + kSquareRounder) - kSquareRounder;
-    const D sine = L::Sqrt((1.0 - square) - roundedRest);
+    // A chord already left to the exact path (a lane past the last chord among them) may
+    // have no root: it takes that of 1.
+    const D sine = L::Sqrt(L::Select(exact, L::Splat(1.0), (1.0 - square) - roundedRest));
 
     const D absCosine = L::Value(L::Bits(cosine) & ~kSignBit);
     const I thetaBits = L::Bits(PairAngle<L>(sine, absCosine));
@@ -100,6 +102,9 @@ template <class L>
     L::Store(batch.cosine + at, cosine);
     L::Store(batch.angle + at, angle);
     L::StoreInteger(batch.exact + at, exact);
+    L::Store(batch.quotient + at, quotient);
+    L::Store(batch.theta + at, L::Value(thetaBits));
+    L::Store(batch.turned + at, L::Value(turnedBits));
 }
 
 // Every group of the batch.

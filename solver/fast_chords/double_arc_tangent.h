@@ -27,18 +27,28 @@ inline constexpr double kHalfPiLow = kPiLow / 2;
 inline constexpr double kQuarterPiHigh = kPiHigh / 4;
 inline constexpr double kQuarterPiLow = kPiLow / 4;
 
-// arctan z for |z| <= tan(pi/8) (1 + 2^-40). Error, relative to arctan z, with
-// w = z^2 <= 0.1716, |R| <= 1/3 and arctan z >= 0.9428 |z|: the fit, u / 16; w and z w
-// rounded, 2u on z^3; R by Horner's rule, each step's rounding (two of them without a fused
-// multiply-add) weighted by the terms after it, which fall by w / 1.4 a step: below 4u of R;
-// the product z w R rounded, u; so within 7u of z^3 R, whose size is at most 0.0607 of
-// arctan z: 0.43u; the final sum rounded, u. In all eta <= 1.5u.
+// arctan z for |z| <= tan(pi/8) (1 + 2^-40). R by Estrin's scheme, in powers w^2, w^4,
+// w^8, so that its chain of dependent operations is five deep instead of eleven. Error,
+// relative to arctan z, with w = z^2 <= 0.1716, |R| in [0.29, 1/3] and
+// arctan z >= 0.9428 |z|: the fit, u / 16; w and z w rounded, 2u on z^3; R: the four sums
+// on the way to it from c_0 (c_0 + c_1 w, then the terms in w^2, w^4, w^8), u each, and
+// the products and the other pairs, each weighted by its size against R (below 0.12),
+// under u in all: within 5u of R; the product z w R rounded, u; so within 8u of z^3 R,
+// whose size is at most 0.0607 of arctan z: 0.49u; the final sum rounded, u. In all
+// eta <= 1.6u, with or without fused multiply-adds.
 template <class L>
 [[gnu::always_inline]] inline typename L::D SmallArcTangent(typename L::D z) {
     using D = typename L::D;
+    static_assert(kArcTangentTermCount == 12);
+    const auto c = [](int k) { return L::Splat(kArcTangentTerms[k]); };
     const D w = z * z;
-    D r = L::Splat(kArcTangentTerms[kArcTangentTermCount - 1]);
-    for (int k = kArcTangentTermCount - 2; k >= 0; --k) r = L::MulAdd(r, w, L::Splat(kArcTangentTerms[k]));
+    const D w2 = w * w;
+    const D w4 = w2 * w2;
+    const D w8 = w4 * w4;
+    const D low = L::MulAdd(L::MulAdd(c(3), w, c(2)), w2, L::MulAdd(c(1), w, c(0)));
+    const D middle = L::MulAdd(L::MulAdd(c(7), w, c(6)), w2, L::MulAdd(c(5), w, c(4)));
+    const D high = L::MulAdd(L::MulAdd(c(11), w, c(10)), w2, L::MulAdd(c(9), w, c(8)));
+    const D r = L::MulAdd(high, w8, L::MulAdd(middle, w4, low));
     return L::MulAdd(z * w, r, z);
 }
 
@@ -48,14 +58,14 @@ template <class L>
 // for the three. The error of theta against arctan t, t = y / x, relative to theta, when
 // y carries a relative error of 2.01u (as the sine does, chord_lanes.h), the intrinsic
 // part (d theta / theta <= d t / t, since t / ((1 + t^2) arctan t) <= 1) aside:
-// - near 0: the division, u; eta, 1.5u: 2.5u.
+// - near 0: the division, u; eta, 1.6u: 2.6u.
 // - near pi/2 (theta >= 3 pi / 8 = 1.178): the division, u in z, at most 0.354u in
-//   arctan z (z / (1 + z^2) <= 0.354); eta times arctan z <= 0.393, 0.59u; the low part's
-//   sum, 0.393u; that is 1.34u over theta, 1.14u, and the final sum, u: 2.14u.
+//   arctan z (z / (1 + z^2) <= 0.354); eta times arctan z <= 0.393, 0.63u; the low part's
+//   sum, 0.393u; that is 1.38u over theta, 1.17u, and the final sum, u: 2.17u.
 // - between (theta >= pi/8 = 0.3927): y - x, y + x and their quotient, 3u in z, 1.061u in
-//   arctan z; eta, 0.59u; the low part's sum, 0.393u; the constant, 2^-65: 2.05u over
-//   theta, 5.21u, and the final sum, u: 6.21u.
-// So within 6.21u of theta beyond the intrinsic part.
+//   arctan z; eta, 0.63u; the low part's sum, 0.393u; the constant, 2^-65: 2.09u over
+//   theta, 5.32u, and the final sum, u: 6.32u.
+// So within 6.32u of theta beyond the intrinsic part.
 template <class L>
 [[gnu::always_inline]] inline typename L::D PairAngle(typename L::D y, typename L::D x) {
     using D = typename L::D;

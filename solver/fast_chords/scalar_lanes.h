@@ -5,20 +5,17 @@
 #include <cstdint>
 
 #include "runtime/arithmetic/soft/square_root.h"
+#include "solver/fast_chords/split_square.h"
 
 namespace circle::fast_chords {
 
 // Whether the compiler turns a fused multiply-add into one instruction here; otherwise
 // it would be a library call, and the products are split instead.
-#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+#if (defined(__FMA__) || defined(__ARM_FEATURE_FMA)) && defined(__GNUC__) && !defined(CIRCLE_PORTABLE_WIDE)
 inline constexpr bool kScalarFusedMultiplyAdd = true;
 #else
 inline constexpr bool kScalarFusedMultiplyAdd = false;
 #endif
-
-// Bits of the significand below the top 21 of a Real6 value (40 bits): clearing them
-// splits it into two halves whose products are exact.
-inline constexpr std::int64_t kLowHalfMask = (std::int64_t{1} << 32) - 1;
 
 struct ScalarLanes {
     using D = double;
@@ -40,16 +37,12 @@ struct ScalarLanes {
         if constexpr (kScalarFusedMultiplyAdd) return __builtin_fma(a, b, c);
         return a * b + c;
     }
-    // c * c - p exactly, for a Real6 value c and p = c * c rounded: a fused multiply-add,
-    // or the halves of c, whose products and their sums with p are exact (Dekker).
+    // c * c - p exactly, for a Real6 value c and p = c * c rounded.
     static D SquareError(D c, D p) {
         if constexpr (kScalarFusedMultiplyAdd) return __builtin_fma(c, c, -p);
-        const D high = Value(Bits(c) & ~kLowHalfMask);
-        const D low = c - high;
-        return ((high * high - p) + 2 * high * low) + low * low;
+        return SplitSquareError<ScalarLanes>(c, p);
     }
-    // The radicands here are positive (a lane past its range may hold another value, which
-    // gives a NaN nobody reads).
+    // The radicands here are positive.
     static D Sqrt(D v) { return soft::PositiveDoubleRoot(v); }
     static void Store(double* at, D v) { *at = v; }
     static void StoreInteger(std::int64_t* at, I v) { *at = v; }

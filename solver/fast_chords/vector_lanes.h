@@ -1,10 +1,13 @@
 // Several chords at a time: the lanes of chord_lanes.h as the compiler's vector types,
 // Doubles and Integers of as many 64-bit lanes, for a translation unit compiled for one
-// instruction set, which supplies them and the square root and fused multiply-add (Ops). Every function here is inlined
+// instruction set, which supplies them and the square root, and says whether it has a
+// fused multiply-add (Ops::kFused, then Ops::MulAdd). Every function here is inlined
 // into that unit's kernel; with Ops local to the unit, none is shared with another unit.
 #pragma once
 
 #include <cstdint>
+
+#include "solver/fast_chords/split_square.h"
 
 namespace circle::fast_chords {
 
@@ -29,9 +32,15 @@ struct VectorLanes {
     [[gnu::always_inline]] static I LessInteger(I a, I b) { return reinterpret_cast<I>(a < b); }
     [[gnu::always_inline]] static I LessEqual(D a, D b) { return reinterpret_cast<I>(a <= b); }
     [[gnu::always_inline]] static D Select(I mask, D a, D b) { return Value((mask & Bits(a)) | (~mask & Bits(b))); }
-    [[gnu::always_inline]] static D MulAdd(D a, D b, D c) { return Ops::MulAdd(a, b, c); }
+    [[gnu::always_inline]] static D MulAdd(D a, D b, D c) {
+        if constexpr (Ops::kFused) return Ops::MulAdd(a, b, c);
+        return a * b + c;
+    }
     // c * c - p exactly: the fused multiply-add rounds it once, and it is a double.
-    [[gnu::always_inline]] static D SquareError(D c, D p) { return Ops::MulAdd(c, c, -p); }
+    [[gnu::always_inline]] static D SquareError(D c, D p) {
+        if constexpr (Ops::kFused) return Ops::MulAdd(c, c, -p);
+        return SplitSquareError<VectorLanes>(c, p);
+    }
     [[gnu::always_inline]] static D Sqrt(D v) { return Ops::Sqrt(v); }
     [[gnu::always_inline]] static void Store(double* at, D v) { __builtin_memcpy(at, &v, sizeof v); }
     [[gnu::always_inline]] static void StoreInteger(std::int64_t* at, I v) { __builtin_memcpy(at, &v, sizeof v); }
