@@ -9,6 +9,7 @@ cmake --build --preset bench
 brief=(--benchmark_min_time=0.01)
 build/bench/runtime/benchmarks/unit_benchmarks "${brief[@]}"
 build/bench/solver/benchmarks/search_benchmark "${brief[@]}"
+build/bench/solver/benchmarks/whole_run_benchmarks "${brief[@]}"
 build/bench/solver/fast_chords/benchmarks/chord_benchmark "${brief[@]}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

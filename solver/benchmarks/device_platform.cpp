@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "runtime/frame/run_codes.h"
 #include "runtime/frame/start_up.h"
 #include "runtime/platform/platform.h"
+#include "runtime/run_codes/run_codes.h"
 #include "solver/program.h"
 
 namespace circle::bench {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "runtime/arithmetic/arc_tangent.h"
+#include "runtime/extended/arc_tangent.h"
 
 namespace circle::fast_chords {
 
