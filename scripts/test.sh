@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test, stage by stage: the suite with GCC, with Clang and at -O0,
-# the format check, the suite under the sanitizers, valgrind on the executable, the
+# the format check, the benchmarks built and run once briefly, the suite under the sanitizers, valgrind on the executable, the
 # software unit from standard C++ alone, the aarch64, i686, armhf, s390x and riscv64 cross
 # builds with their tests under qemu-user, the Windows cross build with its tests under
 # Wine, and the benchmarks' build. Installs what is missing first, once for every stage.
@@ -69,6 +69,7 @@ stage default scripts/test-preset.sh default
 stage clang scripts/test-preset.sh clang
 stage debug scripts/test-preset.sh debug
 stage format scripts/check-format.sh
+stage benchmarks scripts/bench-brief.sh
 stage asan scripts/test-preset.sh asan
 stage valgrind scripts/test-valgrind.sh
 stage aarch64 scripts/test-preset.sh aarch64

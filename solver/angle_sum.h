@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "runtime/extended/arc_tangent.h"
 #include "runtime/frame/checks.h"
@@ -10,6 +11,7 @@
 #include "runtime/text_file/text_file.h"
 #include "runtime/text_file/text_output.h"
 #include "solver/check_sites.h"
+#include "solver/fast_angle_sum.h"
 #include "solver/program.h"
 
 namespace circle {
@@ -116,9 +118,17 @@ Real6 AngleSum(Real6 x) {
         const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), U::FromSingle(kSingleTwo));
         auto sumValue = LoadReal6<U>(sum);
         std::int32_t i = 1;
-        // Pairs only from a start with no fault pending: a pair that fails clears the flags.
-        if (FaultCode(U::Flags(twiceSquare)) == 0)
-            for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);
+        // Pairs, or the software unit's chord kernels, only from a start with no fault
+        // pending: a pair that fails clears the flags, and a kernel leaves every chord that
+        // could fault to the exact path.
+        if (FaultCode(U::Flags(twiceSquare)) == 0) {
+            if constexpr (std::is_same_v<U, SoftUnit> && kFastChordsApply) {
+                sumValue = FastChordSum(twiceSquare, last);
+                i = last + 1;
+            } else {
+                for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);
+            }
+        }
         for (; i <= last; ++i) sumValue = AddChordApart<U>(sumValue, i, twiceSquare);
         // sumValue holds a Real6 exactly: this store does not round.
         sum = StoreReal6<U>(sumValue, kStoreSum);

@@ -4,12 +4,18 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "runtime/arithmetic/soft/operands.h"
 #include "runtime/arithmetic/soft/round_pack.h"
 #include "runtime/arithmetic/soft/wide.h"
 
 namespace circle::soft {
+
+// The estimate below is taken in IEEE 754 binary64, one rounding an operation. Where a
+// host evaluates doubles wider (x87 arithmetic on 32-bit x86) its steps round less than
+// its margins were derived for; the i686 suite runs the root's tests there.
+static_assert(std::numeric_limits<double>::is_iec559, "the root's estimate takes IEEE 754 binary64");
 
 inline constexpr int kDoubleFractionBits = 52;
 inline constexpr std::uint64_t kDoubleBias = 1023;

@@ -1,0 +1,185 @@
+#include "solver/fast_angle_sum.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "solver/angle_sum.h"
+#include "solver/fast_chords/chord_kernels.h"
+
+namespace circle {
+namespace {
+
+using fast_chords::ChordBatch;
+using fast_chords::ChordKernel;
+using fast_chords::ChordSetup;
+using fast_chords::ChordWindows;
+using fast_chords::kChordBatch;
+
+constexpr int kDoubleFractionBits = 52;
+constexpr std::int32_t kDoubleBias = 1023;
+constexpr std::uint64_t kDoubleFractionMask = (std::uint64_t{1} << kDoubleFractionBits) - 1;
+constexpr std::uint64_t kDoubleIntegerBit = std::uint64_t{1} << kDoubleFractionBits;
+constexpr int kBelowDouble = 11;  // extended significand bits beyond a double's
+constexpr std::uint64_t kBelowDoubleMask = (std::uint64_t{1} << kBelowDouble) - 1;
+constexpr std::int64_t kBelowDoubleHalf = std::int64_t{1} << (kBelowDouble - 1);
+constexpr std::int32_t kLargestSetupExponent = 900;
+constexpr int kReal6Bits = 40;
+
+// 2^k for a k of the normal range.
+double PowerOfTwo(std::int32_t k) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(k + kDoubleBias) << kDoubleFractionBits);
+}
+
+std::int32_t ExponentOf(double v) {
+    return static_cast<std::int32_t>((std::bit_cast<std::uint64_t>(v) >> kDoubleFractionBits) & 0x7FF) - kDoubleBias;
+}
+
+// A Real6 value (0, or positive and normal) on the unit, from the double that holds it.
+soft::Value ValueOf(double v) {
+    if (v == 0) return Extended{0, 0};
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    return soft::NormalValue(false, ExponentOf(v) + soft::kBias,
+                             ((bits & kDoubleFractionMask) | kDoubleIntegerBit) << kBelowDouble);
+}
+
+// The double of a Real6 value on the unit, 0 or positive and normal.
+double DoubleOf(soft::Value v) {
+    if (!v.normal) return 0;
+    return std::bit_cast<double>(
+        (static_cast<std::uint64_t>(v.exponent - soft::kBias + kDoubleBias) << kDoubleFractionBits) |
+        ((v.significand >> kBelowDouble) & kDoubleFractionMask));
+}
+
+double ExactChord(double sum, std::int32_t i, soft::Value twiceSquare) {
+    return DoubleOf(angle_sum_detail::AddChordApart<SoftUnit>(ValueOf(sum), i, twiceSquare));
+}
+
+// The rest of a batch from chord `at` on, each sum on the unit.
+double SumOnUnit(const ChordBatch& batch, int at, int count, std::int32_t first, double sum, soft::Value twiceSquare) {
+    for (; at < count; ++at) {
+        if (batch.exact[at] != 0) {
+            sum = ExactChord(sum, first + at, twiceSquare);
+            continue;
+        }
+        bool fits = true;
+        sum = DoubleOf(RoundedOnUnit<SoftUnit>(SoftUnit::Add(ValueOf(sum), ValueOf(batch.angle[at])), fits));
+    }
+    return sum;
+}
+
+// The rounding of a sum of `units` to a Real6: half of its last place and the bits it
+// keeps, and the first sum of a binade above it.
+struct Binade {
+    std::uint64_t half;
+    std::uint64_t keep;
+    std::uint64_t limit;
+};
+
+Binade BinadeOf(std::uint64_t units) {
+    if (units == 0) return {0, ~std::uint64_t{0}, 1};
+    const int top = 63 - std::countl_zero(units);
+    const std::uint64_t limit = std::uint64_t{2} << top;
+    if (top < kReal6Bits) return {0, ~std::uint64_t{0}, limit};
+    const int dropped = top - (kReal6Bits - 1);
+    return {std::uint64_t{1} << (dropped - 1), ~((std::uint64_t{1} << dropped) - 1), limit};
+}
+
+// The margin on the bound of a batch's sums, which adds its angles' roundings (below 2^-39
+// of the sum each, 64 of them) and the bound's own.
+constexpr double kBoundMargin = 1 + 0x1p-30;
+// The units of a batch's fixed-point sum stay below 2^63.
+constexpr int kFixedPointTop = 62;
+
+// The sums of a batch. Each is sum + angle on the unit, rounded to 64 bits and then to a
+// Real6. In units of 2^s, chosen so that every sum of the batch is below 2^63 units, the
+// sum and every angle from 2^(s + 39) on are whole numbers of units (their last places
+// are 2^(e - 39)), so their sum is exact in 64 bits (the unit's rounding does nothing)
+// and the Real6 rounding is one of the integer: half its last place added, the bits below
+// it cleared. A batch whose sum or angles are smaller (a spread of exponents beyond 23)
+// takes its sums on the unit from that chord on.
+double SumBatch(const ChordBatch& batch, int count, std::int32_t first, double sum, soft::Value twiceSquare) {
+    constexpr double kLargestAngle = 4;  // above pi: the bound for a chord on the exact path
+    double bound = sum;
+    for (int at = 0; at < count; ++at) bound += batch.exact[at] != 0 ? kLargestAngle : batch.angle[at];
+    const std::int32_t scaleExponent = ExponentOf(bound * kBoundMargin) - kFixedPointTop;
+    const double unit = PowerOfTwo(scaleExponent);
+    const double scale = PowerOfTwo(-scaleExponent);
+    const double smallest = PowerOfTwo(scaleExponent + kReal6Bits - 1);
+    if (sum != 0 && sum < smallest) return SumOnUnit(batch, 0, count, first, sum, twiceSquare);
+    // Below 2^63 units, so the signed conversions are exact (and one instruction).
+    auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum * scale));
+    Binade binade = BinadeOf(units);
+    for (int at = 0; at < count; ++at) {
+        if (batch.exact[at] != 0) [[unlikely]] {
+            const double exact =
+                ExactChord(static_cast<double>(static_cast<std::int64_t>(units)) * unit, first + at, twiceSquare);
+            if (exact < smallest) return SumOnUnit(batch, at + 1, count, first, exact, twiceSquare);
+            units = static_cast<std::uint64_t>(static_cast<std::int64_t>(exact * scale));
+            binade = BinadeOf(units);
+            continue;
+        }
+        const double angle = batch.angle[at];
+        if (angle < smallest) [[unlikely]]
+            return SumOnUnit(batch, at, count, first, static_cast<double>(static_cast<std::int64_t>(units)) * unit,
+                             twiceSquare);
+        const std::uint64_t exactSum = units + static_cast<std::uint64_t>(static_cast<std::int64_t>(angle * scale));
+        if (exactSum >= binade.limit) [[unlikely]]
+            binade = BinadeOf(exactSum);
+        units = (exactSum + binade.half) & binade.keep;
+    }
+    return static_cast<double>(static_cast<std::int64_t>(units)) * unit;
+}
+
+}  // namespace
+
+bool ChordSetupOf(soft::Value twiceSquare, const ChordWindows& windows, ChordSetup* setup) {
+    const std::int32_t exponent = twiceSquare.exponent - soft::kBias;
+    if (!twiceSquare.normal || twiceSquare.sign || exponent < -kLargestSetupExponent ||
+        exponent > kLargestSetupExponent)
+        return false;
+    // The top 53 bits rounded (at most 2^53, still exact) and the signed rest.
+    auto top = twiceSquare.significand >> kBelowDouble;
+    auto rest = static_cast<std::int64_t>(twiceSquare.significand & kBelowDoubleMask);
+    if (rest >= kBelowDoubleHalf) {
+        ++top;
+        rest -= std::int64_t{1} << kBelowDouble;
+    }
+    setup->twiceSquareHigh = static_cast<double>(top) * PowerOfTwo(exponent - kDoubleFractionBits);
+    setup->twiceSquareLow = static_cast<double>(rest) * PowerOfTwo(exponent - 63);
+    setup->windows = windows;
+    return true;
+}
+
+soft::Value FastChordSumWith(ChordKernel kernel, const ChordWindows& windows, soft::Value twiceSquare,
+                             std::int32_t last, FastSumCounts* counts) {
+    ChordSetup setup;
+    double sum = 0;
+    if (!ChordSetupOf(twiceSquare, windows, &setup)) {
+        for (std::int32_t i = 1; i <= last; ++i) sum = ExactChord(sum, i, twiceSquare);
+        if (counts != nullptr) {
+            counts->chords += last;
+            counts->exactChords += last;
+        }
+        return ValueOf(sum);
+    }
+    ChordBatch batch;
+    for (std::int32_t first = 1; first <= last; first += kChordBatch) {
+        kernel(setup, first, batch);
+        const int count = static_cast<int>(std::min<std::int32_t>(kChordBatch, last - first + 1));
+        sum = SumBatch(batch, count, first, sum, twiceSquare);
+        if (counts != nullptr) {
+            counts->chords += count;
+            for (int at = 0; at < count; ++at) counts->exactChords += batch.exact[at] != 0 ? 1 : 0;
+        }
+    }
+    // The exact path's divisions and roots would have raised inexact (masked: no run
+    // ends on it), as the unit's flags then show.
+    soft::Raise(kFlagInexact);
+    return ValueOf(sum);
+}
+
+soft::Value FastChordSum(soft::Value twiceSquare, std::int32_t last) {
+    return FastChordSumWith(fast_chords::ChosenChordKernel(), fast_chords::kChordWindows, twiceSquare, last, nullptr);
+}
+
+}  // namespace circle

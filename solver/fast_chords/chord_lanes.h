@@ -1,0 +1,117 @@
+// One chord a lane, in double arithmetic: the stored cosine and angle of AngleSum's loop
+// body where they are certain, and the chords to take on the exact path where they are not.
+// The lanes type L gives the vector (or scalar) types and the few operations that differ
+// between them (chord_lanes_scalar.h, chord_lanes_vector.h).
+#pragma once
+
+#include <cstdint>
+
+#include "solver/fast_chords/chord_batch.h"
+#include "solver/fast_chords/double_arc_tangent.h"
+#include "solver/fast_chords/lane_constants.h"
+
+namespace circle::fast_chords {
+
+// A Real6 rounding boundary, in units of a double's last place u: a double v whose
+// dropped bits lie more than `window` units from one half rounds to the same Real6 as
+// every value within `window` units of it, the boundary between two Real6 values being
+// the only place where the rounding changes. (A value near the bottom of its binade may
+// lie in the binade below, whose boundary nearest it is 2^11 units away, and one near the
+// top in the binade above, whose nearest is 2^13 away: windows far below that keep the
+// argument.) A relative error of K u (u = 2^-53) in v is at most K (1 + K u) units of v's
+// last place, so a window of ceil(K) covers it.
+template <class L>
+[[gnu::always_inline]] inline typename L::I NearBoundary(typename L::I bits, std::int64_t window) {
+    const typename L::I offset = (bits & kDroppedMask) - kDroppedHalf;
+    return L::LessEqualInteger(offset, L::SplatInteger(window)) & L::LessEqualInteger(-offset, L::SplatInteger(window));
+}
+
+// The Real6 a double rounds to, half away from zero, as bits: the carry of the rounding
+// runs into the exponent as it does for the Real6 itself. Exact for doubles in the Real6
+// range.
+template <class L>
+[[gnu::always_inline]] inline typename L::I RoundedToReal6(typename L::I bits) {
+    return (bits + kDroppedHalf) & ~kDroppedMask;
+}
+
+// Bounds of the cosines taken here: from 2^-10 (the error of the numerator below is
+// relative only there) up to 1 - 2^-32 in size, where 1 - c^2 is from 2^-32 on and so the
+// square root, the quotient and the angle are far from 0 and pi.
+inline constexpr double kSmallestCosine = 0x1p-10;
+inline constexpr double kLargestCosine = 1 - 0x1p-32;
+// 1.5 * 2^52 units of 2^-64: adding it rounds a small double to a multiple of 2^-64,
+// to nearest with ties to even, as the unit rounds a square in [1/2, 1).
+inline constexpr double kSquareRounder = 0x1.8p-12;
+
+// The chords first + lane, at lanes, of one group of L::kCount lanes. The software
+// unit's operations are IEEE operations on 64-bit significands, its arctangent within
+// 2^-61 of arctan relative to it; each step below says how far its double is from the
+// unit's value, u = 2^-53 the unit roundoff, T = 2x^2 = Th + Tl exactly:
+// 1. cosine = (T - i^2) / T. The numerator (Th - i^2) + Tl has two roundings; with
+//    |cosine| >= 2^-10 the first is relative to the numerator within 2^-43 too, so
+//    together within 2.01u; Th is within u of T, and the division rounds, u. The unit
+//    rounds T - i^2 and the quotient, 2^-63 in all: K = 4.02, the cosine window 5. Past
+//    it the stored cosine c is exact.
+// 2. 1 - c^2 as the unit gives it: c^2 rounded to 64 bits first (which for c near 1 moves
+//    1 - c^2 by up to 2^-65, a relative 2^-38 of it), then 1 minus that. c^2 = p + e
+//    exactly (e from a fused multiply-add, or by splitting c), e rounded to the unit's
+//    2^-64 grid (c^2 >= 1/2: exactly the unit's rounding, ties to even; below, the grid
+//    is finer, but then 1 - c^2 >= 1/2 and the difference is within 2^-64 of it), then
+//    (1 - p) - e: 1 - p exact for p >= 1/2, so one rounding, u; below, two: within 2u.
+// 3. The sine, the root of that: half the 2u, and its own rounding, u; the unit's root
+//    is rounded, 2^-64: the sine within 2.01u of the unit's.
+// 4. The angle theta = arctan(sine / |c|), through PairAngle: the quotient the unit
+//    takes, rounded (2^-64), and its arctangent (2^-61) are within 0.01u of arctan of
+//    the exact quotient; the sine's 2.01u moves theta by at most that (the intrinsic
+//    part); PairAngle adds at most 6.32u: K = 8.34, the angle window 9. Past it the
+//    stored arctangent is exact: theta rounded, with the sign of c.
+// 5. For a negative c the angle is pi + arctangent = pi - theta6, exact in 64 bits for
+//    theta6 from 2^-23 on and otherwise rounded (2^-64), here (pi_h - theta6) + pi_l:
+//    two roundings of half a unit of the larger binade, at most 1.5 units of the sum's
+//    last place: K = 1.51, the window 2.
+template <class L>
+[[gnu::always_inline]] inline void ChordGroup(const ChordSetup& setup, std::int32_t first, ChordBatch& batch, int at) {
+    using D = typename L::D;
+    using I = typename L::I;
+    const D chord = L::Indices(static_cast<double>(first + at));
+    const D quotient = ((setup.twiceSquareHigh - chord * chord) + setup.twiceSquareLow) / setup.twiceSquareHigh;
+    const I quotientBits = L::Bits(quotient);
+    const I size = quotientBits & ~kSignBit;
+    I exact = L::LessEqualInteger(size, L::SplatInteger(L::BitsOf(kSmallestCosine)) - 1) |
+              L::LessEqualInteger(L::SplatInteger(L::BitsOf(kLargestCosine)) + 1, size) |
+              NearBoundary<L>(quotientBits, setup.windows.cosine);
+    const D cosine = L::Value(RoundedToReal6<L>(quotientBits));
+
+    const D square = cosine * cosine;
+    const D squareRest = L::SquareError(cosine, square);
+    const D roundedRest = (squareRest + kSquareRounder) - kSquareRounder;
+    // A chord already left to the exact path (a lane past the last chord among them) may
+    // have no root: it takes that of 1.
+    const D sine = L::Sqrt(L::Select(exact, L::Splat(1.0), (1.0 - square) - roundedRest));
+
+    const D absCosine = L::Value(L::Bits(cosine) & ~kSignBit);
+    const I thetaBits = L::Bits(PairAngle<L>(sine, absCosine));
+    exact |= NearBoundary<L>(thetaBits, setup.windows.angle);
+    const D theta = L::Value(RoundedToReal6<L>(thetaBits));
+
+    const I negative = L::LessInteger(L::Bits(cosine), L::SplatInteger(0));
+    const I turnedBits = L::Bits((kPiHigh - theta) + kPiLow);
+    exact |= negative & NearBoundary<L>(turnedBits, setup.windows.anglePlusPi);
+    const D angle = L::Select(negative, L::Value(RoundedToReal6<L>(turnedBits)), theta);
+
+    L::Store(batch.cosine + at, cosine);
+    L::Store(batch.angle + at, angle);
+    L::StoreInteger(batch.exact + at, exact);
+    L::Store(batch.quotient + at, quotient);
+    L::Store(batch.theta + at, L::Value(thetaBits));
+    L::Store(batch.turned + at, L::Value(turnedBits));
+}
+
+// Every group of the batch.
+template <class L>
+[[gnu::always_inline]] inline void ChordLanes(const ChordSetup& setup, std::int32_t first, ChordBatch& batch) {
+    static_assert(kChordBatch % L::kCount == 0);
+    for (int at = 0; at < kChordBatch; at += L::kCount) ChordGroup<L>(setup, first, batch, at);
+}
+
+}  // namespace circle::fast_chords

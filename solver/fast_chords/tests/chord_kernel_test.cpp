@@ -1,0 +1,177 @@
+// Every chord kernel the processor has against the exact path, chord by chord: over
+// passes across the range of n, over chords whose values meet Real6 rounding boundaries
+// (which windows of 0 get wrong), and the sums they make.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "solver/fast_angle_sum.h"
+#include "solver/fast_chords/chord_kernels.h"
+#include "solver/fast_chords/double_arc_tangent.h"
+#include "solver/fast_chords/scalar_lanes.h"
+#include "solver/fast_chords/tests/exact_chords.h"
+
+namespace circle {
+namespace {
+
+using fast_chords::ChordBatch;
+using fast_chords::ChordSetup;
+using fast_chords::ChordWindows;
+using fast_chords::kChordBatch;
+using fast_chords::kChordWindows;
+using fast_chords::NamedChordKernel;
+
+constexpr ChordWindows kNoWindows{0, 0, 0};
+
+struct Pass {
+    Real6 x;
+    std::int32_t n;
+};
+
+// A sample of n across the range: the small ones, the ends of the result ranges, and
+// every 997th.
+std::vector<Pass> SampledPasses() {
+    std::vector<int> values{1, 2, 3, 4, 5, 10, 100, 353, 354, 10000, 19999};
+    for (int value = 7; value < 20000; value += 997) values.push_back(value);
+    std::vector<Pass> passes;
+    for (const int value : values)
+        for (const Real6 x : testing::EvaluatedRadii(value)) passes.push_back({x, value});
+    return passes;
+}
+
+const std::vector<Pass>& Sample() {
+    static const std::vector<Pass> passes = SampledPasses();
+    return passes;
+}
+
+struct Mismatches {
+    std::int64_t chords = 0;
+    std::int64_t exact = 0;
+    std::int64_t wrong = 0;
+    std::string first;
+};
+
+// Chords first .. first + count - 1 of a pass through a kernel, against the exact path.
+void CompareChords(const NamedChordKernel& kernel, const ChordWindows& windows, Real6 x, std::int32_t first,
+                   std::int32_t count, Mismatches& result) {
+    const soft::Value twiceSquare = testing::TwiceSquareOf(x);
+    ChordSetup setup;
+    ASSERT_TRUE(ChordSetupOf(twiceSquare, windows, &setup));
+    ChordBatch batch;
+    for (std::int32_t start = first; start < first + count; start += kChordBatch) {
+        kernel.kernel(setup, start, batch);
+        for (int at = 0; at < kChordBatch && start + at < first + count; ++at) {
+            ++result.chords;
+            if (batch.exact[at] != 0) {
+                ++result.exact;
+                continue;
+            }
+            const testing::ExactChord exact = testing::ExactChordOf(twiceSquare, start + at);
+            if (batch.cosine[at] == exact.cosine && batch.angle[at] == exact.angle) continue;
+            if (result.wrong++ == 0)
+                result.first =
+                    "x = " + std::to_string(Real6ToExtended(x).significand) + ", chord " + std::to_string(start + at);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace circle
+
+namespace circle::fast_chords {
+void PrintTo(const NamedChordKernel& kernel, std::ostream* out) { *out << kernel.name; }
+}  // namespace circle::fast_chords
+
+namespace circle {
+namespace {
+
+class ChordKernels : public ::testing::TestWithParam<NamedChordKernel> {};
+
+TEST_P(ChordKernels, GiveTheExactPathsValuesOverASampleOfPasses) {
+    Mismatches result;
+    for (const Pass& pass : Sample()) CompareChords(GetParam(), kChordWindows, pass.x, 1, pass.n, result);
+    EXPECT_EQ(result.wrong, 0) << result.first;
+    // The windows leave a few chords in a thousand to the exact path.
+    EXPECT_GT(result.chords, 1000000);
+    EXPECT_LT(result.exact * 100, result.chords) << result.exact << " of " << result.chords;
+}
+
+// Chords whose quotient, arctangent or arctangent plus pi lies within a unit or two of a
+// Real6 rounding boundary (a double's last place), from a run over every pass of n up to
+// 19999: x's bytes, the chord.
+struct BoundaryChord {
+    Real6 x;
+    std::int32_t chord;
+};
+#include "solver/fast_chords/tests/boundary_chords.inc"
+
+TEST_P(ChordKernels, LeaveChordsNearABoundaryToTheExactPath) {
+    Mismatches result;
+    for (const BoundaryChord& chord : kBoundaryChords)
+        CompareChords(GetParam(), kChordWindows, chord.x, chord.chord, 1, result);
+    EXPECT_EQ(result.wrong, 0) << result.first;
+    EXPECT_EQ(result.chords, std::ssize(kBoundaryChords));
+}
+
+TEST_P(ChordKernels, GetChordsNearABoundaryWrongWithoutWindows) {
+    Mismatches result;
+    for (const BoundaryChord& chord : kBoundaryChords)
+        CompareChords(GetParam(), kNoWindows, chord.x, chord.chord, 1, result);
+    EXPECT_GT(result.wrong, 0);
+}
+
+// The sum of every pass of the sample as AngleSum's loop makes it on the exact path.
+TEST_P(ChordKernels, MakeTheExactPathsSums) {
+    for (const Pass& pass : Sample()) {
+        const soft::Value twiceSquare = testing::TwiceSquareOf(pass.x);
+        double exact = 0;
+        for (std::int32_t i = 1; i <= pass.n; ++i)
+            exact = testing::SumAfter(exact, testing::ExactChordOf(twiceSquare, i).angle);
+        FastSumCounts counts;
+        const soft::Value sum = FastChordSumWith(GetParam().kernel, kChordWindows, twiceSquare, pass.n, &counts);
+        ASSERT_EQ(testing::DoubleOfReal6Value(sum), exact) << "n = " << pass.n;
+        ASSERT_EQ(counts.chords, pass.n);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Available, ChordKernels,
+                         ::testing::ValuesIn(fast_chords::AvailableChordKernels().begin(),
+                                             fast_chords::AvailableChordKernels().end()),
+                         [](const ::testing::TestParamInfo<NamedChordKernel>& kernel) {
+                             return std::string(kernel.param.name);
+                         });
+
+// The arctangent's error bounds, against the software unit's arctangent (within 2^-61 of
+// the true one): the polynomial within 1.6 units of the result's last place over
+// |z| <= tan(pi/8), and the angle of a pair within 6.32.
+TEST(DoubleArcTangent, StaysWithinItsBounds) {
+    using fast_chords::ScalarLanes;
+    constexpr int kSteps = 200000;
+    double worstSmall = 0;
+    for (int k = 1; k <= kSteps; ++k) {
+        const double z = fast_chords::kTanEighthPi * k / kSteps;
+        const soft::Value exact = SoftUnit::PositiveArcTangent(testing::ValueOfDouble(z));
+        worstSmall =
+            std::max(worstSmall, std::abs(testing::UnitsApart(fast_chords::SmallArcTangent<ScalarLanes>(z), exact)));
+    }
+    EXPECT_LE(worstSmall, 1.6);
+    double worstPair = 0;
+    for (int k = 1; k <= kSteps; ++k) {
+        const double y = 1 + std::ldexp(static_cast<double>(k), -17) * 3;  // y / x from about 1/5 to 5
+        const double x = 5 - std::ldexp(static_cast<double>(k), -17) * 3;
+        const soft::Value exact =
+            SoftUnit::PositiveArcTangent(SoftUnit::Divide(testing::ValueOfDouble(y), testing::ValueOfDouble(x)));
+        worstPair =
+            std::max(worstPair, std::abs(testing::UnitsApart(fast_chords::PairAngle<ScalarLanes>(y, x), exact)));
+    }
+    EXPECT_LE(worstPair, 6.32);
+    RecordProperty("worstSmall", std::to_string(worstSmall));
+    RecordProperty("worstPair", std::to_string(worstPair));
+}
+
+}  // namespace
+}  // namespace circle
