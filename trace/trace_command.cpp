@@ -1,5 +1,11 @@
+#include <cstring>
+
 #include "runtime/number_text/integer_text.h"
+#include "solver/program.h"
 #include "trace/arguments.h"
+#include "trace/circle_child.h"
+#include "trace/expect_command.h"
+#include "trace/results_table.h"
 #include "trace/trace.h"
 #include "trace/trace_line.h"
 #include "trace/version.h"
@@ -7,6 +13,8 @@
 namespace circle {
 namespace {
 
+constexpr char kExpectOption[] = "--expect";
+constexpr char kTableOption[] = "--table";
 constexpr char kUsage[] =
     "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), or --help, "
     "or --version\n";
@@ -53,6 +61,11 @@ void SayRefusal(const NumberArgument& refusal) {
 }  // namespace
 
 int TraceCommand(int argc, const char* const* argv) {
+    if (argc >= 2 && std::strcmp(argv[1], kExpectOption) == 0) return ExpectCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], kTableOption) == 0) return TableCommand(argc, argv);
+#ifdef _WIN32
+    if (argc == 2 && std::strcmp(argv[1], kRunCircleOption) == 0) RunProgram();
+#endif
     const TraceArguments arguments = ParseArguments(argc, argv);
     switch (arguments.request) {
         case TraceRequest::Trace:
