@@ -73,7 +73,6 @@ constexpr char kHighColour[] = "#d35400";
 constexpr char kTargetColour[] = "#b03a2e";
 constexpr char kResultColour[] = "#1e8449";
 constexpr char kIntervalColour[] = "#f6d55c";
-constexpr char kIntervalTextColour[] = "#b8860b";
 constexpr char kCurveColour[] = "#333333";
 constexpr char kGridColour[] = "#dddddd";
 constexpr char kBlack[] = "#000000";
