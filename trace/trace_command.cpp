@@ -16,9 +16,8 @@ namespace {
 constexpr char kExpectOption[] = "--expect";
 constexpr char kTableOption[] = "--table";
 constexpr char kUsage[] =
-    "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal),\n"
-    "       circle-trace --expect [--tsv] [-j JOBS] PATH...,\n"
-    "       circle-trace --table [-j JOBS], --help, or --version\n";
+    "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), "
+    "--expect [--tsv] [-j JOBS] PATH..., --table [-j JOBS], --help, or --version\n";
 constexpr char kHelp[] =
     "Runs circle's radius search for n = N, reading and writing no file, and prints one\n"
     "tab-separated line per bisection pass after a header line:\n"
