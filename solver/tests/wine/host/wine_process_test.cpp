@@ -275,7 +275,9 @@ TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
                                                  .wrapper = Wine()});
         EXPECT_EQ(onLinux.status, 1);
         EXPECT_EQ(onLinux.stderrBytes, "circle-trace: empty: no circle.in in this directory\n");
-        if (!tsv) EXPECT_EQ(ReadFile(linuxDir / "case0" / "expected.status"), "0\n");
+        if (!tsv) {
+            EXPECT_EQ(ReadFile(linuxDir / "case0" / "expected.status"), "0\n");
+        }
         EXPECT_EQ(onWindows.status, onLinux.status);
         EXPECT_EQ(onWindows.stdoutBytes, onLinux.stdoutBytes);
         EXPECT_EQ(onWindows.stderrBytes, onLinux.stderrBytes);
