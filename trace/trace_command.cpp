@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/frame/start_up.h"
@@ -82,8 +83,10 @@ void TraceCommand(int argc, const char* const* argv) {
     // file-size limit acts as a full disk, and it ends through Terminate.
     n = 0;  // the program's variables start at zero
     StartUp();
-    if (argc >= 2 && std::strcmp(argv[1], kExpectOption) == 0) Terminate(ExpectCommand(argc, argv));
-    if (argc >= 2 && std::strcmp(argv[1], kTableOption) == 0) Terminate(TableCommand(argc, argv));
+    if (argc >= 2 && std::strcmp(argv[1], kExpectOption) == 0)
+        Terminate(static_cast<std::uint16_t>(ExpectCommand(argc, argv)));
+    if (argc >= 2 && std::strcmp(argv[1], kTableOption) == 0)
+        Terminate(static_cast<std::uint16_t>(TableCommand(argc, argv)));
     const TraceArguments arguments = ParseArguments(argc, argv);
     switch (arguments.request) {
         case TraceRequest::Trace:
