@@ -2,8 +2,9 @@
 # Builds and runs every test, stage by stage: the suite with GCC, with Clang and at -O0,
 # the format check, the suite under the sanitizers, valgrind on the executable, the
 # software unit from standard C++ alone, the aarch64, i686, armhf, s390x and riscv64 cross
-# builds with their tests under qemu-user, and the Windows cross build with its tests
-# under Wine. Installs what is missing first.
+# builds with their tests under qemu-user, the Windows cross build with its tests under
+# Wine, the WebAssembly build with its tests under node, and its page in headless
+# Chromium. Installs what is missing first.
 #
 # Each stage prints a banner and a closing line with its counts; its output goes to a log
 # (build/test-logs/NAME.log), shown when the stage fails. The last line sums the counts of
@@ -77,6 +78,8 @@ stage armhf scripts/test-preset.sh armhf
 stage s390x scripts/test-preset.sh s390x
 stage riscv64 scripts/test-preset.sh riscv64
 stage windows scripts/test-preset.sh windows
+stage wasm scripts/test-preset.sh wasm
+stage web scripts/test-web.sh
 
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]
