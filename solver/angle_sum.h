@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/arithmetic/arc_tangent.h"
+#include "runtime/extended/arc_tangent.h"
 #include "runtime/frame/checks.h"
 #include "runtime/number_text/integer_text.h"
 #include "runtime/real6/real_arithmetic.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 #include "runtime/real6/real6.h"
 
 namespace circle {
@@ -15,7 +15,7 @@ inline constexpr std::int32_t kLowestN = -32768;
 inline constexpr std::int32_t kHighestN = 32767;
 
 // Constants of the expressions: singles (exact) and extended values nearest to 0.01
-// and 6.28 (pi is kPi of runtime/arithmetic/arc_tangent.h).
+// and 6.28 (pi is kPi of runtime/extended/arc_tangent.h).
 inline constexpr std::uint32_t kSingleZero = 0x00000000;
 inline constexpr std::uint32_t kSingleOne = 0x3F800000;
 inline constexpr std::uint32_t kSingleTwo = 0x40000000;

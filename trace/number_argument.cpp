@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "runtime/frame/run_codes.h"
 #include "runtime/number_text/integer_text.h"
+#include "runtime/run_codes/run_codes.h"
 #include "runtime/text_file/text_file.h"
 #include "solver/program.h"
 

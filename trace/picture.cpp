@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 #include "runtime/number_text/integer_text.h"
 
 namespace circle {

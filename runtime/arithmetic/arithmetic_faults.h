@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 #include "runtime/frame/place.h"
-#include "runtime/frame/run_codes.h"
 #include "runtime/frame/termination.h"
+#include "runtime/run_codes/run_codes.h"
 
 namespace circle {
 

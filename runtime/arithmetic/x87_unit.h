@@ -8,9 +8,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "runtime/arithmetic/arc_tangent.h"
-#include "runtime/arithmetic/arithmetic_unit.h"
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/arc_tangent.h"
+#include "runtime/extended/arithmetic_unit.h"
+#include "runtime/extended/extended.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 #define CIRCLE_HAVE_X87 1

@@ -1,20 +1,17 @@
 // The cost of the arithmetic units: single operations on operands of the solver's range,
-// and the whole program for the heaviest n on each unit, side by side.
+// on each unit, side by side.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "runtime/arithmetic/arithmetic_setup.h"
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/arithmetic/x87_unit.h"
 #include "runtime/real6/real_arithmetic.h"
-#include "runtime/testing/fake_platform.h"
-#include "solver/program.h"
 
 namespace circle {
 namespace {
@@ -22,7 +19,6 @@ namespace {
 constexpr std::size_t kOperandCount = 1024;
 constexpr std::uint64_t kSeed = 20261222;
 // The heaviest n: 17 evaluations of 18749 chords each.
-constexpr char kHeaviestN[] = "18749";
 constexpr std::int32_t kHeaviestChords = 18749;
 constexpr Extended kOneBits{kExtendedIntegerBit, kExtendedExponentBias};
 
@@ -230,22 +226,6 @@ void BM_ChainedStoreAndLoadReal6(benchmark::State& state) {
     RunChained<Unit>(state, [](auto r, auto) { return LoadReal6<Unit>(StoreReal6<Unit>(r, Place{})); });
 }
 
-// The whole program on the in-memory platform, "87=N" choosing the software unit.
-void RunWholeProgram(benchmark::State& state, const std::vector<std::string>& environment) {
-    for (auto _ : state) {
-        testing::FakePlatform fake;
-        fake.environment = environment;
-        fake.files["circle.in"].bytes.assign(kHeaviestN, kHeaviestN + sizeof kHeaviestN - 1);
-        fake.Install();
-        const std::uint8_t status = fake.Run([] { RunProgram(); });
-        if (status != 0) state.SkipWithError("the run failed");
-        benchmark::DoNotOptimize(fake.files["circle.out"].bytes.data());
-    }
-}
-
-void BM_WholeRun_SoftUnit(benchmark::State& state) { RunWholeProgram(state, {"87=N"}); }
-BENCHMARK(BM_WholeRun_SoftUnit)->Unit(benchmark::kMillisecond);
-
 #define CIRCLE_UNIT_BENCHMARKS(Unit)                     \
     BENCHMARK(BM_Add<Unit>);                             \
     BENCHMARK(BM_Multiply<Unit>);                        \
@@ -270,8 +250,6 @@ BENCHMARK(BM_WholeRun_SoftUnit)->Unit(benchmark::kMillisecond);
 CIRCLE_UNIT_BENCHMARKS(SoftUnit);
 
 #if CIRCLE_HAVE_X87
-void BM_WholeRun_X87Unit(benchmark::State& state) { RunWholeProgram(state, {}); }
-BENCHMARK(BM_WholeRun_X87Unit)->Unit(benchmark::kMillisecond);
 CIRCLE_UNIT_BENCHMARKS(X87Unit);
 #endif
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "runtime/frame/run_codes.h"
 #include "runtime/frame/termination.h"
+#include "runtime/run_codes/run_codes.h"
 
 namespace circle {
 namespace {

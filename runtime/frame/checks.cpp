@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/frame/run_codes.h"
 #include "runtime/frame/termination.h"
+#include "runtime/run_codes/run_codes.h"
 #include "runtime/text_file/text_file.h"
 
 namespace circle {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/scale_by_power_of_ten.h"
+#include "runtime/extended/extended.h"
 #include "runtime/text_file/fixed_text.h"
 #include "runtime/text_file/text_file.h"
 #include "runtime/text_file/text_output.h"

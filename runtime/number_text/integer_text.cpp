@@ -1,5 +1,5 @@
 #include "runtime/number_text/integer_text.h"
-#include "runtime/frame/run_codes.h"
+#include "runtime/run_codes/run_codes.h"
 
 #include "runtime/number_text/parse_integer.h"
 #include "runtime/text_file/text_input.h"

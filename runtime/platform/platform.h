@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/frame/run_codes.h"
+#include "runtime/run_codes/run_codes.h"
 
 namespace circle {
 

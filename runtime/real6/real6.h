@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 
 namespace circle {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/arithmetic/arithmetic_faults.h"
-#include "runtime/arithmetic/arithmetic_unit.h"
+#include "runtime/extended/arithmetic_unit.h"
 #include "runtime/real6/real6.h"
 
 namespace circle {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 #include "runtime/testing/printers.h"
 
 namespace circle::testing {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/arithmetic/x87_unit.h"
+#include "runtime/extended/extended.h"
 
 namespace circle::fuzz {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 #include "runtime/frame/place.h"
 #include "runtime/real6/real6.h"
 

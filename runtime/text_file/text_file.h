@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/frame/run_codes.h"
 #include "runtime/platform/platform.h"
+#include "runtime/run_codes/run_codes.h"
 
 namespace circle {
 

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "runtime/arithmetic/x87_unit.h"
-#include "runtime/frame/run_codes.h"
 #include "runtime/frame/start_up.h"
 #include "runtime/platform/platform.h"
 #include "runtime/real6/real6.h"
+#include "runtime/run_codes/run_codes.h"
 #include "solver/benchmarks/bare_search.h"
 #include "solver/find_radius.h"
 
@@ -32,15 +32,13 @@ RequestCode TakeAll(Handle, const std::uint8_t*, std::uint16_t count, std::uint1
 }
 RequestCode CloseNothing(Handle) { return 0; }
 void DropByte(std::uint8_t) {}
+void IgnoreEvents(const EventHandlers&) {}
 void Nothing() {}
-const char* const* NoEnvironment() {
-    static const char* const empty[] = {nullptr};
-    return empty;
-}
+const char* NoEnvironment(std::size_t) { return nullptr; }
 void Abort(std::uint8_t) { std::abort(); }
 
-const PlatformServices kDevicePlatform{Refuse,   Refuse,  AnswerDevice, ReadNothing,   TakeAll, CloseNothing,
-                                       DropByte, Nothing, Nothing,      NoEnvironment, Abort};
+const PlatformServices kDevicePlatform{Refuse,   Refuse,       AnswerDevice, ReadNothing,   TakeAll, CloseNothing,
+                                       DropByte, IgnoreEvents, Nothing,      NoEnvironment, Abort};
 
 void PrepareProgram() {
     platform = &kDevicePlatform;

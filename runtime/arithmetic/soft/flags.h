@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 
 namespace circle::soft {
 

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/soft/flags.h"
+#include "runtime/extended/extended.h"
 
 namespace circle::soft {
 

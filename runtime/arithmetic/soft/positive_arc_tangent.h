@@ -1,13 +1,13 @@
 // The arctangent of a normal positive value on the software unit: the reduction of
-// ArcTangent (runtime/arithmetic/arc_tangent.h) onto the partial arctangent, with the pair's
+// ArcTangent (runtime/extended/arc_tangent.h) onto the partial arctangent, with the pair's
 // operands known to be normal and one of them 1, so that nothing is classified again.
 #pragma once
 
 #include <cstdint>
 
-#include "runtime/arithmetic/arc_tangent.h"
 #include "runtime/arithmetic/soft/add.h"
 #include "runtime/arithmetic/soft/partial_arc_tangent.h"
+#include "runtime/extended/arc_tangent.h"
 
 namespace circle::soft {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/soft/fixed_point.h"
 #include "runtime/arithmetic/soft/wide.h"
+#include "runtime/extended/extended.h"
 
 namespace circle::soft {
 

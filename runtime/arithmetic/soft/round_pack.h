@@ -15,10 +15,10 @@
 
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/soft/flags.h"
 #include "runtime/arithmetic/soft/operands.h"
 #include "runtime/arithmetic/soft/wide.h"
+#include "runtime/extended/extended.h"
 
 namespace circle::soft {
 

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "runtime/arithmetic/arithmetic_unit.h"
-#include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/soft/add.h"
 #include "runtime/arithmetic/soft/compare.h"
 #include "runtime/arithmetic/soft/divide.h"
@@ -19,6 +17,8 @@
 #include "runtime/arithmetic/soft/round_to_integer.h"
 #include "runtime/arithmetic/soft/square_root.h"
 #include "runtime/arithmetic/soft/subtract_integer.h"
+#include "runtime/extended/arithmetic_unit.h"
+#include "runtime/extended/extended.h"
 
 namespace circle {
 

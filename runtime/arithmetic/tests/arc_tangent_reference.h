@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 #include "runtime/testing/exact_extended.h"
 
 namespace circle::testing {

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "runtime/arithmetic/arc_tangent.h"
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/arithmetic/tests/arc_tangent_reference.h"
+#include "runtime/extended/arc_tangent.h"
 
 namespace circle {
 namespace {

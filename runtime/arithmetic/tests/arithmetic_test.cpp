@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "runtime/arithmetic/arc_tangent.h"
 #include "runtime/arithmetic/tests/arc_tangent_reference.h"
+#include "runtime/extended/arc_tangent.h"
 #include "runtime/real6/real_arithmetic.h"
 #include "runtime/testing/arithmetic_units.h"
 #include "runtime/testing/run_state.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 
 namespace circle::fuzz {
 

@@ -12,9 +12,9 @@
 
 #include "runtime/frame/checks.h"
 #include "runtime/frame/place.h"
-#include "runtime/frame/run_codes.h"
 #include "runtime/frame/start_up.h"
 #include "runtime/number_text/integer_text.h"
+#include "runtime/run_codes/run_codes.h"
 #include "runtime/testing/fake_platform.h"
 #include "runtime/text_file/text_file.h"
 #include "runtime/text_file/text_output.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 
 #if defined(__SIZEOF_INT128__)
 

@@ -2,8 +2,8 @@
 // bit and flag; the arctangents judged by the reference where the units differ.
 #include <string>
 
-#include "runtime/arithmetic/arc_tangent.h"
 #include "runtime/arithmetic/soft/fuzz/soft_unit_check.h"
+#include "runtime/extended/arc_tangent.h"
 #include "runtime/testing/fuzz_units.h"
 
 #if CIRCLE_HAVE_X87 && defined(__SIZEOF_INT128__)

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/arithmetic/extended.h"
 #include "runtime/arithmetic/soft/wide.h"
+#include "runtime/extended/extended.h"
 
 namespace circle::testing {
 

@@ -1,7 +1,7 @@
 // The arctangent of one extended value, reduced onto the unit's partial arctangent.
 #pragma once
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 
 namespace circle {
 

@@ -1,16 +1,9 @@
-// The codes that Windows' refusals map onto, and whole runs in which the open of
-// circle.in is refused with the code of each: the same message as any refusal.
+// The codes that Windows' refusals map onto.
 #include "runtime/platform/windows/windows_error_codes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
-#include <string>
-
-#include "runtime/testing/fake_platform.h"
-#include "runtime/testing/run_state.h"
-#include "solver/program.h"
 
 namespace circle {
 namespace {
@@ -41,27 +34,6 @@ TEST(CodeForSystemError, EveryOtherValueIsAGeneralFailure) {
 TEST(IsFullDiskError, OnlyTheTwoFullDiskValues) {
     for (SystemError error = 0; error <= 1000; ++error)
         EXPECT_EQ(IsFullDiskError(error), error == 39 || error == 112) << error;
-}
-
-TEST(WindowsRefusals, AtTheOpenOfCircleInEndTheRunWithTheirCodeAt003A) {
-    for (const auto& [error, code] : kListed) {
-        SCOPED_TRACE(error);
-        ResetRunState();
-        testing::FakePlatform fake;
-        fake.files["circle.in"].bytes = {'7'};
-        fake.files["circle.out"].bytes = {'o', 'l', 'd'};
-        fake.failCode = CodeForSystemError(error);
-        fake.failAt = 2;  // the query of standard output at start-up, then the open of circle.in
-        fake.Install();
-        const testing::RunEnd end = testing::EndOf(fake, [] { RunProgram(); });
-        ASSERT_EQ(fake.requests.at(1), testing::RequestKind::OpenRead);
-        char message[40];
-        std::snprintf(message, sizeof message, "Runtime error %03u at 0000:003A.\r\n", unsigned{code});
-        EXPECT_EQ(end.status, code);
-        EXPECT_EQ(end.message, message);
-        EXPECT_TRUE(fake.standardOutput.empty());
-        EXPECT_EQ(testing::Text(fake.files["circle.out"].bytes), "old");
-    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <concepts>
 #include <cstdint>
 
-#include "runtime/arithmetic/extended.h"
+#include "runtime/extended/extended.h"
 
 namespace circle {
 
