@@ -50,7 +50,7 @@ const cases = [
 ];
 // Dropped files: read byte for byte, whatever their bytes, and only as far as circle reads.
 const files = [
-  { name: 'file-nul-byte', bytes: Buffer.from([0]), n: 0 },
+  { name: 'dropped-nul-byte', bytes: Buffer.from([0]), n: 0, drop: true },
   { name: 'file-blanks-and-high-bytes', bytes: Buffer.from([0x20, 0x0d, 0x0a, 0x31, 0x30, 0x0d, 0x0a, 0xff, 0xfe]), n: 10 },
   { name: 'file-large', bytes: Buffer.concat([Buffer.from('354\r\n'), Buffer.alloc(kLargeFileBytes, 0x78)]), n: 354 },
 ];
@@ -195,6 +195,43 @@ function compare(name, shown, bytes, expectedN) {
   checkEqual(name + ': picture', shown.picture, linuxTrace(['--svg', n]));
 }
 
+// A file dropped on the page, as a drag from the desktop would drop it.
+async function dropFile(page, bytes) {
+  await page.evaluate((content) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(content)], 'circle.in'));
+    const drop = new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true });
+    document.getElementById('drop').dispatchEvent(drop);
+  }, Array.from(bytes));
+}
+
+// n = 18749 shows its progress: the trace lines and then the passes appear one by one as
+// they are made, not all at the end, and the time is shown.
+async function checkProgress(page, origin) {
+  await page.goto(origin + '/');
+  await page.waitForSelector('#run:not([disabled])');
+  await page.fill('#input', '18749');
+  await page.evaluate(() => {
+    window.seen = { rows: [], progress: [] };
+    new MutationObserver(() => {
+      window.seen.rows.push(document.querySelectorAll('#passes tbody tr').length);
+      window.seen.progress.push(document.getElementById('progress').textContent);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+  await page.click('#run');
+  await page.waitForSelector('body[data-state=done]', { timeout: kRunTimeoutMs });
+  const seen = await page.evaluate(() => window.seen);
+  const counts = new Set(seen.rows);
+  check('progress: the passes appear one by one', counts.size === 21, 'row counts seen: ' + [...counts].join(' '));
+  check('progress: the trace lines appear as they are made',
+    seen.progress.some((text) => /^circle: 1 line, /.test(text)) && seen.progress.some((text) => /^circle: 17 lines, /.test(text)),
+    seen.progress.slice(0, 5).join(' | '));
+  check('progress: the pass count and time', seen.progress.some((text) => /^Search: pass 10 of 20, \d+\.\d{3} s$/.test(text)),
+    seen.progress.filter((text) => text.startsWith('Search')).slice(0, 3).join(' | '));
+  const done = await page.textContent('#progress');
+  check('progress: the time taken', /^Done in \d+\.\d{3} s: circle \d+\.\d{3} s, the pass table \d+\.\d{3} s, the picture \d+\.\d{3} s\.$/.test(done), done);
+}
+
 async function main() {
   const server = await serve();
   const origin = 'http://127.0.0.1:' + server.address().port;
@@ -217,6 +254,7 @@ async function main() {
     const page = context.pages()[0] || (await context.newPage());
     page.on('pageerror', (error) => errors.push(String(error)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    await checkProgress(page, origin);
     for (const c of cases) {
       await page.goto(origin + '/?n=' + encodeURIComponent(c.text));
       const shown = await pageResult(page);
@@ -228,9 +266,13 @@ async function main() {
     for (const f of files) {
       await page.goto(origin + '/');
       await page.waitForSelector('#run:not([disabled])');
-      const file = join(profile, 'circle.in');
-      writeFileSync(file, f.bytes);
-      await page.setInputFiles('#file', file);
+      if (f.drop) {
+        await dropFile(page, f.bytes);
+      } else {
+        const file = join(profile, 'circle.in');
+        writeFileSync(file, f.bytes);
+        await page.setInputFiles('#file', file);
+      }
       await page.click('#run');
       const shown = await pageResult(page);
       await page.screenshot({ path: join(options.shots, f.name + '.png'), fullPage: true });
