@@ -6,12 +6,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --bench >/dev/null
-cmake --preset bench >/dev/null
-cmake --build --preset bench >/dev/null
+# The configure and build output is kept and shown only when a step fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+quiet() { "$@" >"$log" 2>&1 || { status=$?; cat "$log" >&2; echo "bench: $* failed with status $status" >&2; exit "$status"; }; }
+quiet cmake --preset bench
+quiet cmake --build --preset bench
 build/bench/solver/benchmarks/search_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$log"' EXIT
 printf '20000\r\n' >"$work/circle.in"
 circle=$PWD/build/bench/solver/circle
 minimal=$PWD/build/bench/solver/benchmarks/minimal_circle

@@ -1,15 +1,16 @@
-// N on circle-trace's command line, read as circle reads circle.in.
+// N on circle-trace's command line, or in a circle.in file, read as circle reads circle.in.
 #pragma once
 
 #include <cstdint>
 
 namespace circle {
 
-enum class NumberVerdict : std::uint8_t { Accepted, NotAnInteger, OutOfRange };
+enum class NumberVerdict : std::uint8_t { Accepted, NotAnInteger, OutOfRange, Unreadable };
 
 struct NumberArgument {
     NumberVerdict verdict;
-    std::int32_t value;  // what the reader took (for OutOfRange, the refused value)
+    std::int32_t value;  // what the reader took (for OutOfRange, the refused value;
+                         // for Unreadable, the code of the refused open or read)
 };
 
 // The text runs through the reader of circle.in: blanks, tabs and line ends around the
@@ -18,5 +19,10 @@ struct NumberArgument {
 // token that is not an integer (106 for circle), or a value outside -32768...32767 (201).
 // An empty text, like an empty circle.in, gives 0.
 NumberArgument ReadNumberArgument(const char* text);
+
+// The same for the file at path (of any length), every byte of it as circle reads it,
+// NUL and Ctrl-Z included. A file the platform does not let it open or read is
+// Unreadable, with the platform's code.
+NumberArgument ReadNumberFile(const char* path);
 
 }  // namespace circle

@@ -19,35 +19,47 @@ void ShortText::Put(const char* text) { Put(text, static_cast<std::uint16_t>(std
 namespace {
 
 constexpr int kSignificandBits = 64;  // of an extended value, its leading bit explicit
-constexpr int kFractionBits = 32;
-constexpr int kMantissaBits = 30;  // the normalised value squared stays below 2^62
+constexpr int kFractionBits = 32;     // of a logarithm
+constexpr int kMantissaBits = 30;     // the normalised value squared stays below 2^62
 constexpr std::uint64_t kOne = std::uint64_t{1} << kMantissaBits;
+constexpr int kFixedBits = 24;  // of a radius or an angle sum on a linear axis
 
 // The picture, in pixels; coordinates are written in tenths of a pixel.
 constexpr std::int64_t kTenths = 10;
-constexpr int kWidth = 800;
-constexpr int kHeight = 500;
-constexpr std::int64_t kPlotLeft = 64;
-constexpr std::int64_t kPlotTop = 44;
-constexpr std::int64_t kPlotWidth = 440;
-constexpr std::int64_t kPlotHeight = 376;
-constexpr std::int64_t kPlotBottom = kPlotTop + kPlotHeight;
-constexpr std::int64_t kPlotRight = kPlotLeft + kPlotWidth;
-// The angle axis: 0 to 14 radians, a grid line every 2; values in 20 fraction bits.
-constexpr int kAngleBits = 20;
-constexpr std::int64_t kAngleTop = 14;
-constexpr std::int64_t kAngleStep = 2;
-constexpr std::int64_t kAngleCap = (kAngleTop + 1) << kAngleBits;
-// 6.28 with 20 fraction bits, rounded: 6585057.28.
-constexpr std::int64_t kTarget = 6585057;
+constexpr std::int64_t kPanelLeft = 86;
+constexpr std::int64_t kPanelWidth = 440;
+constexpr std::int64_t kMainTop = 44;
+constexpr std::int64_t kMainHeight = 300;
+constexpr std::int64_t kZoomTop = 420;
+constexpr std::int64_t kZoomHeight = 170;
+constexpr std::int64_t kLegendTop = 650;
+constexpr std::int64_t kLegendRow = 17;
+constexpr std::int64_t kLegendColumn = 400;
+constexpr std::int64_t kHeight = kLegendTop + 3 * kLegendRow + 8;
 constexpr std::uint32_t kHighestRadius = 10000;
-// The side table of passes.
+// The search's unit, 10000 / 2^20, is 625 / 2^16; the second panel counts in sixteenths.
+constexpr std::uint64_t kUnitNumerator = 625;
+constexpr int kZoomUnitBits = 20;
+// 6.28 with kFixedBits fraction bits, rounded down: 105360916.48.
+constexpr std::int64_t kTargetFixed = 105360916;
+// An axis spans decades on a logarithmic scale once its values span this factor.
+constexpr std::int64_t kLogarithmicFactor = 100;
+constexpr int kMostTicks = 7;
+constexpr int kLowestDecade = -6;
+constexpr int kHighestDecade = 6;
+constexpr int kLowestStepExponent = -5;
+constexpr int kHighestStepExponent = 6;
+// The side table of passes: monospaced digits of kCharTenths each.
+constexpr std::int64_t kTableLeft = 560;
 constexpr std::int64_t kTableTop = 66;
 constexpr std::int64_t kRowTenths = 165;
-constexpr std::int64_t kPassColumn = 536;
-constexpr std::int64_t kMidColumn = 544;
-constexpr std::int64_t kValueColumn = 694;
-constexpr std::int64_t kBoundColumn = 760;
+constexpr std::int64_t kCharTenths = 67;
+constexpr std::int64_t kColumnGap = 2;  // characters between columns
+constexpr std::int64_t kPassDigits = 2;
+constexpr std::int64_t kBoundChars = 5;  // "bound"
+constexpr std::int64_t kRightMargin = 16;
+// The middle of the result's label, below the panel's top.
+constexpr std::int64_t kResultLabelDrop = 52;
 // Room a pass number needs on the plot before another one may stand near it.
 constexpr std::int64_t kLabelWidth = 140;
 constexpr std::int64_t kLabelHeight = 120;
@@ -58,6 +70,13 @@ constexpr std::int64_t kDecadeForMinorTicks = 40;
 
 constexpr char kLowColour[] = "#1f5fbf";
 constexpr char kHighColour[] = "#d35400";
+constexpr char kTargetColour[] = "#b03a2e";
+constexpr char kResultColour[] = "#1e8449";
+constexpr char kIntervalColour[] = "#f6d55c";
+constexpr char kCurveColour[] = "#333333";
+constexpr char kGridColour[] = "#dddddd";
+constexpr char kBlack[] = "#000000";
+constexpr char kWhite[] = "#ffffff";
 constexpr char kSansFonts[] = "DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif";
 constexpr char kMonoFonts[] = "DejaVu Sans Mono, Liberation Mono, Courier New, monospace";
 
@@ -74,21 +93,31 @@ Real6Fields FieldsOf(Real6 r) {
     return {x.significand >> kUnused, ExponentField(x) - kExtendedExponentBias - kReal6FractionBits};
 }
 
-// A non-negative Real6 with kAngleBits fraction bits, at most kAngleCap.
-std::int64_t AngleFixed(Real6 r) {
+// A non-negative Real6 with bits fraction bits, as an integer (rounded down).
+std::int64_t Scaled(Real6 r, int bits) {
     const Real6Fields f = FieldsOf(r);
-    const int shift = f.scale + kAngleBits;
+    const int shift = f.scale + bits;
     if (f.significand == 0 || shift <= -64) return 0;
-    if (shift >= 0) return kAngleCap;
-    const auto v = static_cast<std::int64_t>(f.significand >> -shift);
-    return v < kAngleCap ? v : kAngleCap;
+    if (shift >= 0) return static_cast<std::int64_t>(f.significand << shift);
+    return static_cast<std::int64_t>(f.significand >> -shift);
 }
+
+std::int64_t FixedOf(Real6 r) { return Scaled(r, kFixedBits); }
+
+// A trial radius in sixteenths of the search's unit: r * 2^20 / 625, exact for every
+// radius the search and the second panel use.
+std::int64_t SixteenthsOf(Real6 r) { return Scaled(r, kZoomUnitBits) / static_cast<std::int64_t>(kUnitNumerator); }
 
 std::uint64_t PowerOfTen(int d) {
     std::uint64_t p = 1;
     for (int i = 0; i < d; ++i) p *= 10;
     return p;
 }
+
+// log2 of 10^d with kFractionBits fraction bits.
+std::int64_t DecadeLog(int d) { return d >= 0 ? Log2Fixed(PowerOfTen(d)) : -Log2Fixed(PowerOfTen(-d)); }
+
+std::int64_t FloorDivide(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The writer: text, integers and coordinates in tenths of a pixel.
 class Svg {
@@ -131,27 +160,156 @@ class Svg {
     PicturePut put_;
 };
 
-// The radius axis: log2 of the radius, with kFractionBits fraction bits, mapped linearly
-// onto the plot's width.
-struct RadiusAxis {
-    std::int64_t low;
-    std::int64_t high;
-
-    std::int64_t TenthsOf(std::int64_t log2) const {
-        return kPlotLeft * kTenths + (log2 - low) * kPlotWidth * kTenths / (high - low);
+// m * 10^e in decimals: "0.05", "2.75", "20000".
+ShortText DecimalText(std::int64_t m, int e) {
+    ShortText text{};
+    const IntegerText digits = FormatInteger(static_cast<std::int32_t>(m));
+    if (e >= 0) {
+        text.Put(digits.bytes, digits.length);
+        for (int i = 0; i < e; ++i) text.Put("0");
+        return text;
     }
-    // 0 stands at the left end: it has no place on a logarithmic axis.
-    std::int64_t TenthsOf(Real6 r) const {
-        return FieldsOf(r).significand == 0 ? kPlotLeft * kTenths : TenthsOf(Log2OfReal6(r));
-    }
-    std::int64_t PixelsPerDecade() const { return Log2Fixed(10) * kPlotWidth / (high - low); }
-};
-
-std::int64_t AngleTenths(std::int64_t angle) {
-    return kPlotBottom * kTenths - angle * kPlotHeight * kTenths / (kAngleTop << kAngleBits);
+    // Zeros in front make room for the integer digit and every decimal.
+    const int decimals = -e;
+    ShortText padded{};
+    for (int i = digits.length; i <= decimals; ++i) padded.Put("0");
+    padded.Put(digits.bytes, digits.length);
+    const auto whole = static_cast<std::uint16_t>(padded.length - decimals);
+    text.Put(padded.bytes, whole);
+    text.Put(".");
+    text.Put(padded.bytes + whole, static_cast<std::uint16_t>(decimals));
+    return text;
 }
 
-RadiusAxis AxisOf(const PictureData& data) {
+// A step of 1, 2 or 5 times a power of ten; its ticks are the whole multiples of it, each
+// computed from its index, so that no rounding accumulates.
+struct Step {
+    std::int64_t factor;
+    int exponent;
+
+    std::int64_t Scale() const { return static_cast<std::int64_t>(PowerOfTen(exponent >= 0 ? exponent : -exponent)); }
+    // The i-th multiple with kFixedBits fraction bits.
+    std::int64_t Tick(std::int64_t i) const {
+        const std::int64_t units = (i * factor) * (std::int64_t{1} << kFixedBits);
+        return exponent >= 0 ? units * Scale() : FloorDivide(units, Scale());
+    }
+    // The index of the last multiple at or below the fixed value.
+    std::int64_t FloorIndex(std::int64_t fixed) const {
+        const std::int64_t unit = factor * (std::int64_t{1} << kFixedBits);
+        return exponent >= 0 ? FloorDivide(fixed, unit * Scale()) : FloorDivide(fixed * Scale(), unit);
+    }
+    std::int64_t CeilIndex(std::int64_t fixed) const {
+        const std::int64_t i = FloorIndex(fixed);
+        return Tick(i) == fixed ? i : i + 1;
+    }
+};
+
+// The smallest such step that divides span into at most kMostTicks parts.
+Step NiceStep(std::int64_t span) {
+    constexpr std::int64_t kFactors[] = {1, 2, 5};
+    for (int e = kLowestStepExponent; e <= kHighestStepExponent; ++e)
+        for (const std::int64_t f : kFactors)
+            if (span <= Step{f, e}.Tick(kMostTicks)) return {f, e};
+    return {1, kHighestStepExponent};
+}
+
+// An axis: linear in values with kFixedBits fraction bits, or logarithmic in log2 of the
+// values with kFractionBits; low and high map to from and from + length (in tenths of
+// a pixel, negative upwards).
+struct Axis {
+    bool logarithmic;
+    std::int64_t low;
+    std::int64_t high;
+    std::int64_t from;
+    std::int64_t length;
+    Step step;  // of a linear axis's ticks
+
+    std::int64_t At(std::int64_t units) const { return from + (units - low) * length / (high - low); }
+    // 0 stands at the low end of a logarithmic axis, where it has no place.
+    std::int64_t Of(Real6 r) const {
+        if (!logarithmic) return At(FixedOf(r));
+        return FieldsOf(r).significand == 0 ? from : At(Log2OfReal6(r));
+    }
+    std::int64_t OfFixed(std::int64_t fixed) const {
+        return logarithmic
+                   ? At(Log2Fixed(static_cast<std::uint64_t>(fixed)) - (std::int64_t{kFixedBits} << kFractionBits))
+                   : At(fixed);
+    }
+    bool Holds(std::int64_t fixed) const {
+        if (!logarithmic) return fixed >= low && fixed <= high;
+        const std::int64_t l =
+            Log2Fixed(static_cast<std::uint64_t>(fixed)) - (std::int64_t{kFixedBits} << kFractionBits);
+        return fixed > 0 && l >= low && l <= high;
+    }
+};
+
+struct Panel {
+    std::int64_t left;
+    std::int64_t top;
+    std::int64_t width;
+    std::int64_t height;
+    const char* clip;  // the id of its clip path
+
+    std::int64_t Bottom() const { return top + height; }
+    std::int64_t Right() const { return left + width; }
+};
+
+constexpr Panel kMainPanel{kPanelLeft, kMainTop, kPanelWidth, kMainHeight, "main"};
+constexpr Panel kZoomPanel{kPanelLeft, kZoomTop, kPanelWidth, kZoomHeight, "zoom"};
+
+// The smallest and largest of the values the picture shows on an angle axis.
+struct ValueSpan {
+    bool any;
+    std::int64_t low;  // with kFixedBits fraction bits
+    std::int64_t high;
+
+    void Take(Real6 value) {
+        const std::int64_t v = FixedOf(value);
+        if (!any || v < low) low = v;
+        if (!any || v > high) high = v;
+        any = true;
+    }
+};
+
+// A linear axis from a multiple of its step at or below low to one at or above high.
+Axis LinearAxis(std::int64_t low, std::int64_t high, std::int64_t from, std::int64_t length) {
+    const Step step = NiceStep(high - low > 0 ? high - low : std::int64_t{1} << kFixedBits);
+    const std::int64_t bottom = step.FloorIndex(low);
+    std::int64_t top = step.CeilIndex(high);
+    if (top == bottom) ++top;
+    return {false, step.Tick(bottom), step.Tick(top), from, length, step};
+}
+
+// A logarithmic axis over whole decades.
+Axis LogarithmicAxis(std::int64_t low, std::int64_t high, std::int64_t from, std::int64_t length) {
+    const std::int64_t fixedOne = std::int64_t{kFixedBits} << kFractionBits;
+    const std::int64_t lowLog = Log2Fixed(static_cast<std::uint64_t>(low)) - fixedOne;
+    const std::int64_t highLog = Log2Fixed(static_cast<std::uint64_t>(high)) - fixedOne;
+    int lowDecade = kLowestDecade;
+    while (lowDecade < kHighestDecade && DecadeLog(lowDecade + 1) <= lowLog) ++lowDecade;
+    int highDecade = lowDecade + 1;
+    while (highDecade < kHighestDecade && DecadeLog(highDecade) < highLog) ++highDecade;
+    return {true, DecadeLog(lowDecade), DecadeLog(highDecade), from, length, {}};
+}
+
+// The angle axis of a panel, fitted to the values it shows and the target 6.28:
+// logarithmic where they span decades, else linear from 0.
+Axis AngleAxis(ValueSpan values, const Panel& panel, bool fromZero) {
+    const std::int64_t from = panel.Bottom() * kTenths;
+    const std::int64_t length = -panel.height * kTenths;
+    if (!values.any) return LinearAxis(0, kTargetFixed, from, length);
+    const std::int64_t low = values.low < kTargetFixed ? values.low : kTargetFixed;
+    const std::int64_t high = values.high > kTargetFixed ? values.high : kTargetFixed;
+    if (fromZero) {
+        if (low > 0 && high / low >= kLogarithmicFactor) return LogarithmicAxis(low, high, from, length);
+        return LinearAxis(0, high, from, length);
+    }
+    return LinearAxis(values.low, values.high, from, length);
+}
+
+// The radius axis of the main panel: log2 of the radius, from the smallest trial radius
+// to 10000, with a margin.
+Axis RadiusAxis(const PictureData& data) {
     std::int64_t smallest = Log2Fixed(kHighestRadius);
     for (int i = 0; i < data.passCount; ++i) {
         const std::int64_t l = Log2OfReal6(data.passes[i].mid);
@@ -159,96 +317,148 @@ RadiusAxis AxisOf(const PictureData& data) {
     }
     const std::int64_t highest = Log2Fixed(kHighestRadius);
     const std::int64_t margin = (highest - smallest) / 32;
-    return {smallest - margin, highest + margin};
+    return {true, smallest - margin, highest + margin, kPanelLeft * kTenths, kPanelWidth * kTenths, {}};
 }
 
-void WriteHeader(Svg& svg, const PictureData& data) {
+Axis ZoomRadiusAxis(const PictureData& data) {
+    const ZoomSpan span = ZoomSpanOf(data);
+    const std::int64_t low = FixedOf(ZoomRadius(span.low));
+    const std::int64_t high = FixedOf(ZoomRadius(span.high));
+    Axis axis = LinearAxis(low, high, kPanelLeft * kTenths, kPanelWidth * kTenths);
+    // The panel spans exactly the radii sampled; the ticks fall where their steps do.
+    axis.low = low;
+    axis.high = high;
+    return axis;
+}
+
+int FirstZoomPass(const PictureData& data) { return data.passCount > kZoomPasses ? data.passCount - kZoomPasses : 0; }
+
+ValueSpan MainValues(const PictureData& data) {
+    ValueSpan span{};
+    for (int i = 0; i < data.passCount; ++i)
+        if (data.passes[i].evaluated) span.Take(data.passes[i].value);
+    for (int i = 0; i < data.curveCount; ++i) span.Take(data.curve[i].value);
+    return span;
+}
+
+ValueSpan ZoomValues(const PictureData& data) {
+    ValueSpan span{};
+    for (int i = FirstZoomPass(data); i < data.passCount; ++i)
+        if (data.passes[i].evaluated) span.Take(data.passes[i].value);
+    for (int i = 0; i < data.zoomCount; ++i) span.Take(data.zoomCurve[i].value);
+    return span;
+}
+
+// The second panel's angle axis: the values there, and 6.28 when it lies near them (or
+// when the values are all one).
+Axis ZoomAngleAxis(const PictureData& data) {
+    ValueSpan span = ZoomValues(data);
+    if (span.any) {
+        const std::int64_t width = span.high - span.low;
+        if (width == 0 || (kTargetFixed >= span.low - width && kTargetFixed <= span.high + width)) {
+            if (kTargetFixed < span.low) span.low = kTargetFixed;
+            if (kTargetFixed > span.high) span.high = kTargetFixed;
+        }
+    }
+    return AngleAxis(span, kZoomPanel, false);
+}
+
+void WriteHeader(Svg& svg, const PictureData& data, std::int64_t width) {
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-    svg.Integer(kWidth) << "\" height=\"";
+    svg.Integer(width) << "\" height=\"";
     svg.Integer(kHeight) << "\" viewBox=\"0 0 ";
-    svg.Integer(kWidth) << " ";
+    svg.Integer(width) << " ";
     svg.Integer(kHeight) << "\" font-family=\"" << kSansFonts << "\" font-size=\"12\">\n";
     svg << "<title>circle's radius search for n = ";
     svg.Integer(data.n) << ": result " << data.resultText << "</title>\n";
-    svg << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    svg << "<clipPath id=\"plot\"><rect x=\"";
-    svg.Pixels(kPlotLeft) << "\" y=\"";
-    svg.Pixels(kPlotTop) << "\" width=\"";
-    svg.Pixels(kPlotWidth) << "\" height=\"";
-    svg.Pixels(kPlotHeight) << "\"/></clipPath>\n";
+    svg << "<rect width=\"100%\" height=\"100%\" fill=\"" << kWhite << "\"/>\n";
+    for (const Panel& panel : {kMainPanel, kZoomPanel}) {
+        svg << "<clipPath id=\"" << panel.clip << "\"><rect x=\"";
+        svg.Pixels(panel.left) << "\" y=\"";
+        svg.Pixels(panel.top) << "\" width=\"";
+        svg.Pixels(panel.width) << "\" height=\"";
+        svg.Pixels(panel.height) << "\"/></clipPath>\n";
+    }
 }
 
-void WriteTitle(Svg& svg, const PictureData& data) {
-    svg << "<text x=\"400\" y=\"26\" text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\">"
-        << "circle's radius search for n = ";
+void WriteTitle(Svg& svg, const PictureData& data, std::int64_t width) {
+    svg << "<text x=\"";
+    svg.Tenths(width * kTenths / 2) << "\" y=\"26\" text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\">"
+                                    << "circle's radius search for n = ";
     svg.Integer(data.n) << ": result " << data.resultText << ", ";
     svg.Integer(data.traceLines) << " trace lines</text>\n";
 }
 
-void Line(Svg& svg, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, const char* style) {
+void Line(Svg& svg, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2, const char* colour,
+          const char* style = "") {
     svg << "<line x1=\"";
     svg.Tenths(x1) << "\" y1=\"";
     svg.Tenths(y1) << "\" x2=\"";
     svg.Tenths(x2) << "\" y2=\"";
-    svg.Tenths(y2) << "\" " << style << "/>\n";
+    svg.Tenths(y2) << "\" stroke=\"" << colour << "\"" << style << "/>\n";
 }
 
-void TextAt(Svg& svg, std::int64_t x, std::int64_t y, const char* attributes) {
+// The start of a text element; colour, where given, is its fill.
+void TextAt(Svg& svg, std::int64_t x, std::int64_t y, const char* attributes, const char* colour = nullptr) {
     svg << "<text x=\"";
     svg.Tenths(x) << "\" y=\"";
-    svg.Tenths(y) << "\"" << attributes << ">";
+    svg.Tenths(y) << "\"" << attributes;
+    if (colour != nullptr) svg << " fill=\"" << colour << "\"";
+    svg << ">";
 }
 
-void WriteAngleAxis(Svg& svg) {
-    for (std::int64_t v = 0; v <= kAngleTop; v += kAngleStep) {
-        const std::int64_t y = AngleTenths(v << kAngleBits);
-        Line(svg, kPlotLeft * kTenths, y, kPlotRight * kTenths, y, "stroke=\"#dddddd\"");
-        TextAt(svg, (kPlotLeft - 6) * kTenths, y + 40, " text-anchor=\"end\"");
-        svg.Integer(v) << "</text>\n";
-    }
-    svg << "<text transform=\"translate(20 ";
-    svg.Pixels(kPlotTop + kPlotHeight / 2) << ") rotate(-90)\" text-anchor=\"middle\">"
-                                           << "angle sum A(x) of the chords 1 to n, radians</text>\n";
-}
-
-// "0.01", "5", "2000".
-ShortText RadiusLabel(int k, int d) {
-    ShortText text{};
-    const char digit[] = {static_cast<char>('0' + k), '\0'};
-    if (d < 0) {
-        text.Put("0.");
-        for (int i = 1; i < -d; ++i) text.Put("0");
-        text.Put(digit);
+// One tick of an axis along the panel's bottom (horizontal) or left side, with its grid
+// line and label where it has one.
+void WriteTick(Svg& svg, const Panel& panel, bool horizontal, std::int64_t at, bool labelled, const ShortText& label) {
+    if (horizontal) {
+        Line(svg, at, panel.Bottom() * kTenths, at, (panel.Bottom() + (labelled ? 6 : 3)) * kTenths, kBlack);
+        if (!labelled) return;
+        Line(svg, at, panel.top * kTenths, at, panel.Bottom() * kTenths, kGridColour);
+        TextAt(svg, at, (panel.Bottom() + 18) * kTenths, " text-anchor=\"middle\"");
     } else {
-        text.Put(digit);
-        for (int i = 0; i < d; ++i) text.Put("0");
+        Line(svg, panel.left * kTenths, at, (panel.left - (labelled ? 5 : 3)) * kTenths, at, kBlack);
+        if (!labelled) return;
+        Line(svg, panel.left * kTenths, at, panel.Right() * kTenths, at, kGridColour);
+        TextAt(svg, (panel.left - 7) * kTenths, at + 40, " text-anchor=\"end\"");
     }
-    return text;
+    svg << label << "</text>\n";
 }
 
-void WriteRadiusAxis(Svg& svg, const RadiusAxis& axis) {
-    const std::int64_t decade = axis.PixelsPerDecade();
-    constexpr int kLowestDecade = -3;
-    constexpr int kHighestDecade = 4;
+void WriteLogarithmicTicks(Svg& svg, const Panel& panel, bool horizontal, const Axis& axis) {
+    const std::int64_t length = axis.length < 0 ? -axis.length : axis.length;
+    const std::int64_t decade = Log2Fixed(10) * length / kTenths / (axis.high - axis.low);
     for (int d = kLowestDecade; d <= kHighestDecade; ++d) {
         for (int k = 1; k <= 9; ++k) {
-            const std::int64_t l = d >= 0 ? Log2Fixed(static_cast<std::uint64_t>(k) * PowerOfTen(d))
-                                          : Log2Fixed(static_cast<std::uint64_t>(k)) - Log2Fixed(PowerOfTen(-d));
+            const std::int64_t l = DecadeLog(d) + Log2Fixed(static_cast<std::uint64_t>(k));
             if (l < axis.low || l > axis.high) continue;
             const bool labelled =
                 k == 1 || ((k == 2 || k == 5) && decade >= kDecadeForTwoAndFive) || decade >= kDecadeForAll;
             if (!labelled && decade < kDecadeForMinorTicks) continue;
-            const std::int64_t x = axis.TenthsOf(l);
-            Line(svg, x, kPlotBottom * kTenths, x, (kPlotBottom + (labelled ? 6 : 3)) * kTenths, "stroke=\"#000000\"");
-            if (!labelled) continue;
-            Line(svg, x, kPlotTop * kTenths, x, kPlotBottom * kTenths, "stroke=\"#dddddd\"");
-            TextAt(svg, x, (kPlotBottom + 18) * kTenths, " text-anchor=\"middle\"");
-            svg << RadiusLabel(k, d) << "</text>\n";
+            WriteTick(svg, panel, horizontal, axis.At(l), labelled, DecimalText(k, d));
         }
     }
-    TextAt(svg, (kPlotLeft + kPlotWidth / 2) * kTenths, (kPlotBottom + 36) * kTenths, " text-anchor=\"middle\"");
-    svg << "radius x (logarithmic scale)</text>\n";
+}
+
+void WriteLinearTicks(Svg& svg, const Panel& panel, bool horizontal, const Axis& axis) {
+    for (std::int64_t i = axis.step.CeilIndex(axis.low); axis.step.Tick(i) <= axis.high; ++i)
+        WriteTick(svg, panel, horizontal, axis.At(axis.step.Tick(i)), true,
+                  DecimalText(i * axis.step.factor, axis.step.exponent));
+}
+
+void WriteTicks(Svg& svg, const Panel& panel, bool horizontal, const Axis& axis) {
+    if (axis.logarithmic)
+        WriteLogarithmicTicks(svg, panel, horizontal, axis);
+    else
+        WriteLinearTicks(svg, panel, horizontal, axis);
+}
+
+void WriteAxisTitles(Svg& svg, const Panel& panel, const Axis& x, const Axis& y, const char* what) {
+    TextAt(svg, (panel.left + panel.width / 2) * kTenths, (panel.Bottom() + 34) * kTenths, " text-anchor=\"middle\"");
+    svg << "radius x" << (x.logarithmic ? " (logarithmic scale)" : "") << "</text>\n";
+    svg << "<text transform=\"translate(12 ";
+    svg.Pixels(panel.top + panel.height / 2) << ") rotate(-90)\" text-anchor=\"middle\">" << what
+                                             << (y.logarithmic ? " (logarithmic scale)" : "") << "</text>\n";
 }
 
 // The end of the interval each pass left, replayed from the passes.
@@ -264,40 +474,71 @@ Interval FinalInterval(const PictureData& data) {
     return interval;
 }
 
-void WriteInterval(Svg& svg, const RadiusAxis& axis, const Interval& interval) {
-    const std::int64_t left = axis.TenthsOf(interval.lo);
-    std::int64_t right = axis.TenthsOf(interval.hi);
+// Everything one panel draws with: its place, its axes and the passes it shows.
+struct PanelView {
+    Panel panel;
+    Axis x;
+    Axis y;
+    int firstPass;
+};
+
+void WriteInterval(Svg& svg, const PanelView& view, const Interval& interval) {
+    const std::int64_t left = view.x.Of(interval.lo);
+    std::int64_t right = view.x.Of(interval.hi);
     if (right - left < 2 * kTenths) right = left + 2 * kTenths;
-    svg << "<rect x=\"";
+    svg << "<rect clip-path=\"url(#" << view.panel.clip << ")\" x=\"";
     svg.Tenths(left) << "\" y=\"";
-    svg.Pixels(kPlotTop) << "\" width=\"";
+    svg.Pixels(view.panel.top) << "\" width=\"";
     svg.Tenths(right - left) << "\" height=\"";
-    svg.Pixels(kPlotHeight) << "\" fill=\"#f6d55c\" fill-opacity=\"0.6\"/>\n";
+    svg.Pixels(view.panel.height) << "\" fill=\"" << kIntervalColour << "\" fill-opacity=\"0.6\"/>\n";
 }
 
-void WriteTarget(Svg& svg) {
-    const std::int64_t y = AngleTenths(kTarget);
-    Line(svg, kPlotLeft * kTenths, y, kPlotRight * kTenths, y,
-         "stroke=\"#b03a2e\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-    // Half-way along, where no curve comes near the line but those of n = 1 to 5.
-    TextAt(svg, (kPlotLeft + kPlotWidth / 2) * kTenths, y - 40, " text-anchor=\"middle\" fill=\"#b03a2e\"");
+// The 6.28 line, labelled at the end away from the result, or a note on which side of
+// the panel it lies.
+void WriteTarget(Svg& svg, const PanelView& view, bool resultLeft) {
+    const Panel& p = view.panel;
+    if (!view.y.Holds(kTargetFixed)) {
+        const bool below = view.y.low > kTargetFixed;
+        TextAt(svg, (p.left + 6) * kTenths, (below ? p.Bottom() - 6 : p.top + 14) * kTenths, "", kTargetColour);
+        svg << (below ? "6.28 lies below this panel: every sum here is above it"
+                      : "6.28 lies above this panel: every sum here is below it")
+            << "</text>\n";
+        return;
+    }
+    const std::int64_t y = view.y.OfFixed(kTargetFixed);
+    Line(svg, p.left * kTenths, y, p.Right() * kTenths, y, kTargetColour,
+         " stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+    if (resultLeft)
+        TextAt(svg, (p.Right() - 4) * kTenths, y - 40, " text-anchor=\"end\"", kTargetColour);
+    else
+        TextAt(svg, (p.left + 4) * kTenths, y - 40, "", kTargetColour);
     svg << "6.28</text>\n";
 }
 
-void WriteCurve(Svg& svg, const RadiusAxis& axis, const PictureData& data) {
-    if (data.curveCount == 0) {
-        TextAt(svg, (kPlotLeft + kPlotWidth / 2) * kTenths, (kPlotTop + kPlotHeight / 2) * kTenths,
-               " text-anchor=\"middle\"");
-        svg << "no radius up to 10000 has a diameter above n: A(x) is never evaluated</text>\n";
-        return;
-    }
-    svg << "<polyline clip-path=\"url(#plot)\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1.5\" points=\"";
-    for (int i = 0; i < data.curveCount; ++i) {
+void WriteCurve(Svg& svg, const PanelView& view, const CurvePoint* points, int count) {
+    if (count == 0) return;
+    svg << "<polyline clip-path=\"url(#" << view.panel.clip << ")\" fill=\"none\" stroke=\"" << kCurveColour
+        << "\" stroke-width=\"1.5\" points=\"";
+    for (int i = 0; i < count; ++i) {
         if (i > 0) svg << " ";
-        svg.Tenths(axis.TenthsOf(data.curve[i].x)) << ",";
-        svg.Tenths(AngleTenths(AngleFixed(data.curve[i].value)));
+        svg.Tenths(view.x.Of(points[i].x)) << ",";
+        svg.Tenths(view.y.Of(points[i].value));
     }
     svg << "\"/>\n";
+}
+
+void WriteNoCurve(Svg& svg, const Panel& panel) {
+    TextAt(svg, (panel.left + panel.width / 2) * kTenths, (panel.top + panel.height / 2) * kTenths,
+           " text-anchor=\"middle\"");
+    svg << "no radius up to 10000 has a diameter above n: A(x) is never evaluated</text>\n";
+}
+
+void WriteFrame(Svg& svg, const Panel& panel) {
+    svg << "<rect x=\"";
+    svg.Pixels(panel.left) << "\" y=\"";
+    svg.Pixels(panel.top) << "\" width=\"";
+    svg.Pixels(panel.width) << "\" height=\"";
+    svg.Pixels(panel.height) << "\" fill=\"none\" stroke=\"" << kBlack << "\"/>\n";
 }
 
 struct LabelPlaces {
@@ -320,96 +561,176 @@ struct LabelPlaces {
     }
 };
 
+void Dot(Svg& svg, std::int64_t x, std::int64_t y, const char* colour) {
+    svg << "<circle cx=\"";
+    svg.Tenths(x) << "\" cy=\"";
+    svg.Tenths(y) << "\" r=\"3.5\" fill=\"" << colour << "\" stroke=\"" << kWhite << "\" stroke-width=\"0.8\"/>\n";
+}
+
+void Cross(Svg& svg, std::int64_t x, std::int64_t y, const char* colour) {
+    svg << "<path d=\"M";
+    svg.Tenths(x - 40) << " ";
+    svg.Tenths(y - 40) << " l8 8 m0 -8 l-8 8\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1.8\"/>\n";
+}
+
 // A dot on the curve where the sum was evaluated, a cross on the radius axis where it was
 // not; blue where the pass raised lo, orange where it lowered hi; numbered where there is
 // room (the table beside the plot numbers every pass).
-void WritePasses(Svg& svg, const RadiusAxis& axis, const PictureData& data) {
+void WritePasses(Svg& svg, const PanelView& view, const PictureData& data) {
     LabelPlaces places{};
-    for (int i = 0; i < data.passCount; ++i) {
+    for (int i = view.firstPass; i < data.passCount; ++i) {
         const PicturePass& pass = data.passes[i];
         const char* colour = pass.raisedLow ? kLowColour : kHighColour;
-        const std::int64_t x = axis.TenthsOf(pass.mid);
-        std::int64_t y = (kPlotBottom - 6) * kTenths;
+        const std::int64_t x = view.x.Of(pass.mid);
+        if (x < view.panel.left * kTenths || x > view.panel.Right() * kTenths) continue;
+        std::int64_t y = view.panel.Bottom() * kTenths;
         if (pass.evaluated) {
-            const std::int64_t angle = AngleFixed(pass.value);
-            y = AngleTenths(angle < (kAngleTop << kAngleBits) ? angle : kAngleTop << kAngleBits);
-            svg << "<circle cx=\"";
-            svg.Tenths(x) << "\" cy=\"";
-            svg.Tenths(y) << "\" r=\"3.5\" fill=\"" << colour << "\" stroke=\"#ffffff\" stroke-width=\"0.8\"/>\n";
+            y = view.y.Of(pass.value);
+            Dot(svg, x, y, colour);
         } else {
-            svg << "<path d=\"M";
-            svg.Tenths(x - 40) << " ";
-            svg.Tenths(y - 40) << " l8 8 m0 -8 l-8 8\" stroke=\"" << colour << "\" stroke-width=\"1.8\"/>\n";
+            Cross(svg, x, y, colour);
         }
         const std::int64_t labelY = y - 70;
         if (!places.Free(x, labelY)) continue;
         places.Take(x, labelY);
-        TextAt(svg, x, labelY, " text-anchor=\"middle\" font-size=\"10\" fill=\"");
-        svg << colour << "\">";
+        TextAt(svg, x, labelY, " text-anchor=\"middle\" font-size=\"10\"", colour);
         svg.Integer(i + 1) << "</text>\n";
     }
 }
 
-void WriteResultLine(Svg& svg, const RadiusAxis& axis, const PictureData& data, const Interval& interval) {
-    const std::int64_t x = axis.TenthsOf(interval.lo);
-    Line(svg, x, kPlotTop * kTenths, x, kPlotBottom * kTenths,
-         "stroke=\"#1e8449\" stroke-width=\"1.5\" stroke-dasharray=\"2 3\"");
-    const bool leftHalf = x < (kPlotLeft + kPlotWidth / 2) * kTenths;
-    TextAt(svg, leftHalf ? x + 40 : x - 40, (kPlotTop + 14) * kTenths,
-           leftHalf ? " fill=\"#1e8449\"" : " text-anchor=\"end\" fill=\"#1e8449\"");
-    svg << "result " << data.resultText << "</text>\n";
+bool ResultLeft(const PanelView& view, const Interval& interval) {
+    return view.x.Of(interval.lo) < (view.panel.left + view.panel.width / 2) * kTenths;
 }
 
-void WriteTable(Svg& svg, const PictureData& data, const Interval& interval) {
+// The result's line, labelled along it, on the side away from the panel's edge.
+void WriteResultLine(Svg& svg, const PanelView& view, const PictureData& data, const Interval& interval) {
+    const Panel& p = view.panel;
+    const std::int64_t x = view.x.Of(interval.lo);
+    Line(svg, x, p.top * kTenths, x, p.Bottom() * kTenths, kResultColour,
+         " stroke-width=\"1.5\" stroke-dasharray=\"2 3\"");
+    const std::int64_t textX = ResultLeft(view, interval) ? x + 120 : x - 50;
+    svg << "<text transform=\"translate(";
+    svg.Tenths(textX) << " ";
+    svg.Tenths((p.top + kResultLabelDrop) * kTenths) << ") rotate(-90)\" text-anchor=\"middle\" fill=\""
+                                                     << kResultColour << "\">result " << data.resultText << "</text>\n";
+}
+
+void WritePanel(Svg& svg, const PanelView& view, const PictureData& data, const CurvePoint* points, int count,
+                const char* what) {
+    const Interval interval = FinalInterval(data);
+    WriteTicks(svg, view.panel, true, view.x);
+    WriteTicks(svg, view.panel, false, view.y);
+    WriteAxisTitles(svg, view.panel, view.x, view.y, what);
+    WriteInterval(svg, view, interval);
+    WriteTarget(svg, view, ResultLeft(view, interval));
+    if (data.curveCount == 0 && view.firstPass == 0) WriteNoCurve(svg, view.panel);
+    WriteCurve(svg, view, points, count);
+    WriteFrame(svg, view.panel);
+    WritePasses(svg, view, data);
+    WriteResultLine(svg, view, data, interval);
+}
+
+// The columns of the table, each as wide as its widest value.
+struct Columns {
+    std::int64_t pass;  // right end of the pass numbers
+    std::int64_t mid;
+    std::int64_t value;
+    std::int64_t bound;
+    std::int64_t right;
+};
+
+Columns ColumnsOf(const PictureData& data) {
+    std::int64_t midWidth = 3;    // "mid"
+    std::int64_t valueWidth = 6;  // "A(mid)"
+    for (int i = 0; i < data.passCount; ++i) {
+        if (data.passes[i].midText.length > midWidth) midWidth = data.passes[i].midText.length;
+        if (data.passes[i].evaluated && data.passes[i].valueText.length > valueWidth)
+            valueWidth = data.passes[i].valueText.length;
+    }
+    Columns c{};
+    c.pass = kTableLeft * kTenths + kPassDigits * kCharTenths;
+    c.mid = c.pass + kColumnGap * kCharTenths;
+    c.value = c.mid + (midWidth + kColumnGap) * kCharTenths;
+    c.bound = c.value + (valueWidth + kColumnGap) * kCharTenths;
+    c.right = c.bound + kBoundChars * kCharTenths;
+    return c;
+}
+
+void WriteTable(Svg& svg, const PictureData& data, const Columns& c) {
+    const Interval interval = FinalInterval(data);
     svg << "<g font-family=\"" << kMonoFonts << "\" font-size=\"11\">\n";
     const std::int64_t top = kTableTop * kTenths;
-    TextAt(svg, kPassColumn * kTenths, top - 200, " text-anchor=\"end\" font-weight=\"bold\"");
+    TextAt(svg, c.pass, top - 200, " text-anchor=\"end\" font-weight=\"bold\"");
     svg << "pass</text>\n";
-    TextAt(svg, kMidColumn * kTenths, top - 200, " font-weight=\"bold\"");
+    TextAt(svg, c.mid, top - 200, " font-weight=\"bold\"");
     svg << "mid</text>\n";
-    TextAt(svg, kValueColumn * kTenths, top - 200, " font-weight=\"bold\"");
+    TextAt(svg, c.value, top - 200, " font-weight=\"bold\"");
     svg << "A(mid)</text>\n";
-    TextAt(svg, kBoundColumn * kTenths, top - 200, " font-weight=\"bold\"");
+    TextAt(svg, c.bound, top - 200, " font-weight=\"bold\"");
     svg << "bound</text>\n";
     std::int64_t y = top;
     for (int i = 0; i < data.passCount; ++i, y += kRowTenths) {
         const PicturePass& pass = data.passes[i];
-        const char* colour = pass.raisedLow ? kLowColour : kHighColour;
-        TextAt(svg, kPassColumn * kTenths, y, " text-anchor=\"end\"");
+        TextAt(svg, c.pass, y, " text-anchor=\"end\"");
         svg.Integer(i + 1) << "</text>\n";
-        TextAt(svg, kMidColumn * kTenths, y, "");
+        TextAt(svg, c.mid, y, "");
         svg << pass.midText << "</text>\n";
-        TextAt(svg, kValueColumn * kTenths, y, "");
+        TextAt(svg, c.value, y, "");
         if (pass.evaluated)
             svg << pass.valueText;
         else
             svg << "-";
         svg << "</text>\n";
-        TextAt(svg, kBoundColumn * kTenths, y, " fill=\"");
-        svg << colour << "\">" << (pass.raisedLow ? "lo" : "hi") << "</text>\n";
+        TextAt(svg, c.bound, y, "", pass.raisedLow ? kLowColour : kHighColour);
+        svg << (pass.raisedLow ? "lo" : "hi") << "</text>\n";
     }
     y += 70;
-    const std::int64_t left = (kMidColumn - 24) * kTenths;
+    const std::int64_t left = kTableLeft * kTenths;
     TextAt(svg, left, y, "");
     svg << "final interval:</text>\n";
     TextAt(svg, left, y + kRowTenths, "");
     svg << "lo = " << ExactDecimal(interval.lo) << "</text>\n";
     TextAt(svg, left, y + 2 * kRowTenths, "");
     svg << "hi = " << ExactDecimal(interval.hi) << "</text>\n";
-    TextAt(svg, left, y + 3 * kRowTenths, " font-weight=\"bold\" fill=\"#1e8449\"");
+    TextAt(svg, left, y + 3 * kRowTenths, " font-weight=\"bold\"", kResultColour);
     svg << "result (circle.out): " << data.resultText << "</text>\n";
     svg << "</g>\n";
 }
 
+// The legend: a symbol and a few plain words each, in two columns.
+void LegendText(Svg& svg, int item, const char* words) {
+    const std::int64_t x = (kPanelLeft + (item % 2) * kLegendColumn + 18) * kTenths;
+    const std::int64_t y = (kLegendTop + (item / 2) * kLegendRow) * kTenths;
+    TextAt(svg, x, y, " font-size=\"11\"");
+    svg << words << "</text>\n";
+}
+
+std::int64_t LegendSymbolX(int item) { return (kPanelLeft + (item % 2) * kLegendColumn + 6) * kTenths; }
+std::int64_t LegendSymbolY(int item) { return (kLegendTop + (item / 2) * kLegendRow) * kTenths - 40; }
+
 void WriteLegend(Svg& svg) {
-    svg << "<text x=\"";
-    svg.Pixels(kPlotLeft)
-        << "\" y=\"488\" font-size=\"11\">"
-        << "<tspan fill=\"#1f5fbf\">\xE2\x97\x8F lo := mid</tspan>   "
-        << "<tspan fill=\"#d35400\">\xE2\x97\x8F hi := mid</tspan>   "
-        << "<tspan fill=\"#1f5fbf\">\xC3\x97 not evaluated: 2\xC2\xB7mid \xE2\x89\xA4 n, lo := mid</tspan>   "
-        << "<tspan fill=\"#b8860b\">\xE2\x96\xAE final interval</tspan>   "
-        << "<tspan fill=\"#b03a2e\">- - 6.28</tspan></text>\n";
+    Dot(svg, LegendSymbolX(0), LegendSymbolY(0), kLowColour);
+    LegendText(svg, 0, "sum evaluated, 6.28 or more: lo rises to mid");
+    Dot(svg, LegendSymbolX(1), LegendSymbolY(1), kHighColour);
+    LegendText(svg, 1, "sum evaluated, below 6.28: hi falls to mid");
+    Cross(svg, LegendSymbolX(2), LegendSymbolY(2), kLowColour);
+    LegendText(svg, 2, "not evaluated, the diameter is at most n: lo rises to mid");
+    svg << "<rect x=\"";
+    svg.Tenths(LegendSymbolX(3) - 50) << "\" y=\"";
+    svg.Tenths(LegendSymbolY(3) - 50) << "\" width=\"10\" height=\"10\" fill=\"" << kIntervalColour << "\"/>\n";
+    LegendText(svg, 3, "final interval, from lo to hi");
+    Line(svg, LegendSymbolX(4) - 60, LegendSymbolY(4), LegendSymbolX(4) + 60, LegendSymbolY(4), kTargetColour,
+         " stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+    LegendText(svg, 4, "target angle sum 6.28");
+    Line(svg, LegendSymbolX(5) - 60, LegendSymbolY(5), LegendSymbolX(5) + 60, LegendSymbolY(5), kCurveColour,
+         " stroke-width=\"1.5\"");
+    LegendText(svg, 5, "angle sum A(x) where the diameter exceeds n");
+}
+
+void WriteZoomCaption(Svg& svg, const PictureData& data) {
+    TextAt(svg, kPanelLeft * kTenths, (kZoomTop - 8) * kTenths, " font-weight=\"bold\"");
+    svg << "the last ";
+    svg.Integer(data.passCount - FirstZoomPass(data)) << " passes, to the scale of the final interval</text>\n";
 }
 
 }  // namespace
@@ -434,8 +755,8 @@ std::int64_t Log2OfReal6(Real6 r) {
 }
 
 int SamplesPerOctave(const PictureData& data) {
-    const RadiusAxis axis = AxisOf(data);
-    const std::int64_t pixelsPerOctave = (kPlotWidth << kFractionBits) / (axis.high - axis.low);
+    const Axis axis = RadiusAxis(data);
+    const std::int64_t pixelsPerOctave = (kPanelWidth << kFractionBits) / (axis.high - axis.low);
     constexpr int kFewest = 16;
     constexpr int kMost = 1024;
     int samples = kFewest;
@@ -443,25 +764,46 @@ int SamplesPerOctave(const PictureData& data) {
     return samples;
 }
 
+ZoomSpan ZoomSpanOf(const PictureData& data) {
+    const Interval interval = FinalInterval(data);
+    std::int64_t low = SixteenthsOf(interval.lo);
+    std::int64_t high = SixteenthsOf(interval.hi);
+    for (int i = FirstZoomPass(data); i < data.passCount; ++i) {
+        const std::int64_t k = SixteenthsOf(data.passes[i].mid);
+        if (k < low) low = k;
+        if (k > high) high = k;
+    }
+    // No radius above 10000 is ever tried, so none is sampled.
+    const std::int64_t margin = (high - low) / 12 + 1;
+    const std::int64_t top = SixteenthsOf(IntToReal6(static_cast<std::int32_t>(kHighestRadius)));
+    return {low > margin ? low - margin : 0, high + margin < top ? high + margin : top};
+}
+
+Real6 ZoomRadius(std::int64_t k) {
+    const auto mantissa = static_cast<std::uint64_t>(k) * kUnitNumerator;
+    if (mantissa == 0) return kReal6Zero;
+    const int top = static_cast<int>(std::bit_width(mantissa)) - 1;
+    const Extended x{mantissa << (kSignificandBits - 1 - top),
+                     static_cast<std::uint16_t>(kExtendedExponentBias + top - kZoomUnitBits)};
+    Real6 r{};
+    ExtendedToReal6(x, &r);
+    return r;
+}
+
 void WritePicture(const PictureData& data, PicturePut put) {
     Svg svg(put);
-    const RadiusAxis axis = AxisOf(data);
-    const Interval interval = FinalInterval(data);
-    WriteHeader(svg, data);
-    WriteTitle(svg, data);
-    WriteAngleAxis(svg);
-    WriteRadiusAxis(svg, axis);
-    WriteInterval(svg, axis, interval);
-    WriteTarget(svg);
-    WriteCurve(svg, axis, data);
-    svg << "<rect x=\"";
-    svg.Pixels(kPlotLeft) << "\" y=\"";
-    svg.Pixels(kPlotTop) << "\" width=\"";
-    svg.Pixels(kPlotWidth) << "\" height=\"";
-    svg.Pixels(kPlotHeight) << "\" fill=\"none\" stroke=\"#000000\"/>\n";
-    WritePasses(svg, axis, data);
-    WriteResultLine(svg, axis, data, interval);
-    WriteTable(svg, data, interval);
+    const Columns columns = ColumnsOf(data);
+    const std::int64_t legendRight = kPanelLeft + 2 * kLegendColumn;
+    const std::int64_t tableRight = columns.right / kTenths + kRightMargin;
+    const std::int64_t width = tableRight > legendRight ? tableRight : legendRight;
+    WriteHeader(svg, data, width);
+    WriteTitle(svg, data, width);
+    const PanelView main{kMainPanel, RadiusAxis(data), AngleAxis(MainValues(data), kMainPanel, true), 0};
+    WritePanel(svg, main, data, data.curve, data.curveCount, "angle sum A(x), radians");
+    WriteZoomCaption(svg, data);
+    const PanelView zoom{kZoomPanel, ZoomRadiusAxis(data), ZoomAngleAxis(data), FirstZoomPass(data)};
+    WritePanel(svg, zoom, data, data.zoomCurve, data.zoomCount, "A(x), radians");
+    WriteTable(svg, data, columns);
     WriteLegend(svg);
     svg << "</svg>\n";
 }

@@ -13,6 +13,9 @@ namespace circle {
 inline constexpr int kPicturePasses = 20;
 // At most 1024 samples in each of the 21 octaves the axis can span, and 10000 itself.
 inline constexpr int kMaxCurvePoints = 21 * 1024 + 1;
+// The second panel shows the last passes, to the scale of the final interval.
+inline constexpr int kZoomPasses = 6;
+inline constexpr int kZoomSamples = 120;
 inline constexpr std::uint16_t kShortTextSize = 64;
 
 // A number as the picture shows it.
@@ -44,6 +47,8 @@ struct PictureData {
     int passCount;
     CurvePoint curve[kMaxCurvePoints];
     int curveCount;
+    CurvePoint zoomCurve[kZoomSamples + 1];  // A(x) over the second panel's radii
+    int zoomCount;
     ShortText resultText;  // what circle writes to circle.out
     std::uint32_t traceLines;
 };
@@ -58,6 +63,17 @@ std::int64_t Log2OfReal6(Real6 r);
 // more point, for the axis from the smallest trial radius to 10000. samplesPerOctave is
 // a power of two.
 int SamplesPerOctave(const PictureData& data);
+
+// The radii of the second panel, in sixteenths of the search's unit 10000 / 2^20 (so
+// that every one is exact as a Real6): from low to high, around the last passes' trial
+// radii and the final interval.
+struct ZoomSpan {
+    std::int64_t low;
+    std::int64_t high;
+};
+ZoomSpan ZoomSpanOf(const PictureData& data);
+// The radius k / 16 * 10000 / 2^20, exactly.
+Real6 ZoomRadius(std::int64_t k);
 
 // Writes the picture through put, piece by piece.
 using PicturePut = void (*)(const char* text, std::uint16_t length);

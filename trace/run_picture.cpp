@@ -57,12 +57,25 @@ Real6 SampleRadius(int samples, int j, int octave) {
 
 // The search evaluates A only where the diameter exceeds n, and so do the samples.
 template <class Unit>
-void Sample(Real6 x) {
+void Sample(Real6 x, CurvePoint* points, int& count) {
     const auto two = Unit::FromSingle(kSingleTwo);
     if (CompareAt<Unit>(Unit::Multiply(LoadReal6<Unit>(x), two), Unit::FromInt32(n), kStoreTrialRadius) !=
         Ordering::Greater)
         return;
-    data.curve[data.curveCount++] = {x, AngleSum<Unit>(x)};
+    points[count++] = {x, AngleSum<Unit>(x)};
+}
+
+template <class Unit>
+void Sample(Real6 x) {
+    Sample<Unit>(x, data.curve, data.curveCount);
+}
+
+// The second panel's samples, evenly spread over its radii.
+template <class Unit>
+void SampleZoom() {
+    const ZoomSpan span = ZoomSpanOf(data);
+    for (std::int64_t j = 0; j <= kZoomSamples; ++j)
+        Sample<Unit>(ZoomRadius(span.low + (span.high - span.low) * j / kZoomSamples), data.zoomCurve, data.zoomCount);
 }
 
 template <class Unit>
@@ -88,6 +101,7 @@ void Collect() {
         }
     }
     Sample<Unit>(IntToReal6(kHighestRadius));
+    SampleZoom<Unit>();
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
+#include <cstring>
+
 #include "runtime/number_text/integer_text.h"
+#include "solver/program.h"
 #include "trace/arguments.h"
+#include "trace/circle_child.h"
+#include "trace/expect_command.h"
+#include "trace/results_table.h"
 #include "trace/trace.h"
 #include "trace/trace_line.h"
 #include "trace/version.h"
@@ -7,9 +13,11 @@
 namespace circle {
 namespace {
 
+constexpr char kExpectOption[] = "--expect";
+constexpr char kTableOption[] = "--table";
 constexpr char kUsage[] =
-    "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), or --help, "
-    "or --version\n";
+    "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), "
+    "--expect [--tsv] [-j JOBS] PATH..., --table [-j JOBS], --help, or --version\n";
 constexpr char kHelp[] =
     "Runs circle's radius search for n = N, reading and writing no file, and prints one\n"
     "tab-separated line per bisection pass after a header line:\n"
@@ -21,10 +29,21 @@ constexpr char kHelp[] =
     "of trace lines it would write to standard output. The variable 87 chooses the\n"
     "arithmetic as for circle.\n"
     "--svg N writes instead an SVG picture of the search: the angle sum over the radii it\n"
-    "spans, the 6.28 line, every pass's trial radius and bound, and the result.\n"
+    "spans, the 6.28 line, every pass's trial radius and bound, the last passes to the\n"
+    "scale of the final interval, and the result.\n"
     "N is read as circle reads circle.in: blanks and line ends around it are skipped, and\n"
     "an N that circle would refuse (not an integer, or outside -32768 to 32767) is\n"
-    "refused with the reason, exit status 2.\n";
+    "refused with the reason, exit status 2.\n"
+    "--expect runs circle itself on each PATH (a circle.in file, or a directory holding\n"
+    "one), JOBS at a time (all processors by default), and writes beside it what circle\n"
+    "gives: expected.stdout, expected.circle.out (removed where circle writes none) and\n"
+    "expected.status in a directory's or circle.in's place, NAME.expected.* beside a file\n"
+    "of another name. With --tsv it prints one line per case instead:\n"
+    "  path  n  status  message  circle.out  trace_lines\n"
+    "(n empty where circle refuses the number, message and circle.out without CR LF).\n"
+    "A PATH that gives no case gets a line on standard error, and the status is then 1.\n"
+    "--table prints, for every n from -32768 to 32767, n, the text of circle.out and the\n"
+    "number of trace lines, separated by tabs; the packages carry this table.\n";
 constexpr char kVersionPrefix[] = "circle-trace ";
 constexpr char kNotAnInteger[] = "circle-trace: N is not an integer (circle would end with run-time error 106)\n";
 constexpr char kOutOfRangePrefix[] = "circle-trace: N = ";
@@ -53,6 +72,11 @@ void SayRefusal(const NumberArgument& refusal) {
 }  // namespace
 
 int TraceCommand(int argc, const char* const* argv) {
+    if (argc >= 2 && std::strcmp(argv[1], kExpectOption) == 0) return ExpectCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], kTableOption) == 0) return TableCommand(argc, argv);
+#ifdef _WIN32
+    if (argc == 2 && std::strcmp(argv[1], kRunCircleOption) == 0) RunProgram();
+#endif
     const TraceArguments arguments = ParseArguments(argc, argv);
     switch (arguments.request) {
         case TraceRequest::Trace:

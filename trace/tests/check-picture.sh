@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# circle-trace --svg N for n <= 0, 1, 5, 354 and 20000: well-formed XML, rendered to PNG
-# without an error, carrying the result circle-trace N gives and every pass's number, with
-# no script and no external resource; and docs/search-5.svg is exactly the picture for 5.
+# circle-trace --svg N for n <= 0, 1, 5, 354, 18749 and 20000: well-formed XML, rendered to
+# PNG without an error, carrying the result circle-trace N gives and every pass's number,
+# every colour attribute a colour, with no script and no external resource; and
+# docs/search-5.svg is exactly the picture for 5.
 # Usage: check-picture.sh CIRCLE_TRACE SOURCE_DIR
 set -euo pipefail
 trace=$1 source=$2
@@ -9,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "check-picture: n = $n: $*" >&2; failures=$((failures + 1)); }
-for n in -5 1 5 354 20000; do
+for n in -5 -3 1 5 354 18749 20000; do
   svg=$work/search$n.svg
   "$trace" --svg "$n" >"$svg" || fail "exit status $?"
   xmllint --noout "$svg" 2>"$work/xmllint.err" || fail "not well-formed: $(cat "$work/xmllint.err")"
@@ -28,8 +29,11 @@ for n in -5 1 5 354 20000; do
     grep -qF ">$mid</text>" "$svg" || fail "pass $pass: no mid $mid"
     [ "$value" = - ] || grep -qF ">$value</text>" "$svg" || fail "pass $pass: no A(mid) $value"
   done < <("$trace" "$n" | sed -n '2,21p')
+  # Every fill and stroke is "none", a #rrggbb colour or a reference to a clip path.
+  bad=$(grep -oE '(fill|stroke)="[^"]*"' "$svg" | grep -vE '^(fill|stroke)="(none|#[0-9a-f]{6})"$' | sort -u || true)
+  [ -z "$bad" ] || fail "colour attributes that are no colour: $bad"
   if grep -qiE '<script|xlink:href|href=|@import|url\((http|file)' "$svg"; then fail "script or external resource"; fi
 done
 cmp -s "$source/docs/search-5.svg" <("$trace" --svg 5) && cmp -s "$source/docs/search-5.svg" <(env 87=N "$trace" --svg 5) || { echo "check-picture: docs/search-5.svg is not what circle-trace --svg 5 writes on both units" >&2; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ] || exit 1
-echo "check-picture: pictures for n = -5 1 5 354 20000 are well-formed, render and carry their numbers"
+echo "check-picture: pictures for n = -5 -3 1 5 354 18749 20000 are well-formed, render and carry their numbers"

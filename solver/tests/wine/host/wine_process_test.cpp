@@ -232,5 +232,60 @@ TEST(WineTrace, PrintsTheSameBytesAsOnLinux) {
     }
 }
 
+// circle-trace.exe --expect, whose cases are circle.exe's program started again by
+// CreateProcess, against the Linux one: the same lines, the same files beside the inputs
+// and the same line for a directory without circle.in.
+TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
+    const std::vector<std::string> inputs = {"5\r\n",
+                                             "x",
+                                             "40000",
+                                             "",
+                                             std::string("5\x1a"),
+                                             std::string("\0"
+                                                         "7",
+                                                         2),
+                                             "-3",
+                                             "20000",
+                                             "$FFFF8000"};
+    const auto prepare = [&](const ScratchDirectory& dir) {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            paths.push_back("case" + std::to_string(i));
+            fs::create_directory(dir / paths.back());
+            WriteFile(dir / paths.back() / "circle.in", inputs[i]);
+        }
+        fs::create_directory(dir / "empty");
+        paths.push_back("empty");
+        return paths;
+    };
+    for (const bool tsv : {true, false}) {
+        SCOPED_TRACE(tsv ? "--tsv" : "beside the inputs");
+        const ScratchDirectory linuxDir;
+        const ScratchDirectory windowsDir;
+        std::vector<std::string> arguments = {"--expect"};
+        if (tsv) arguments.push_back("--tsv");
+        const std::vector<std::string> paths = prepare(linuxDir);
+        prepare(windowsDir);
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+        const ChildOutcome onLinux =
+            RunChild({.executable = CIRCLE_LINUX_TRACE, .arguments = arguments, .directory = linuxDir.path()});
+        const ChildOutcome onWindows = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                                 .arguments = arguments,
+                                                 .directory = windowsDir.path(),
+                                                 .wrapper = Wine()});
+        EXPECT_EQ(onLinux.status, 1);
+        EXPECT_EQ(onLinux.stderrBytes, "circle-trace: empty: no circle.in in this directory\n");
+        if (!tsv) {
+            EXPECT_EQ(ReadFile(linuxDir / "case0" / "expected.status"), "0\n");
+        }
+        EXPECT_EQ(onWindows.status, onLinux.status);
+        EXPECT_EQ(onWindows.stdoutBytes, onLinux.stdoutBytes);
+        EXPECT_EQ(onWindows.stderrBytes, onLinux.stderrBytes);
+        for (const std::string& path : paths)
+            for (const char* name : {"expected.stdout", "expected.circle.out", "expected.status"})
+                EXPECT_EQ(ReadFile(windowsDir / path / name), ReadFile(linuxDir / path / name)) << path << "/" << name;
+    }
+}
+
 }  // namespace
 }  // namespace circle::testing
