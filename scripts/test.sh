@@ -62,8 +62,8 @@ stage() {
   total_failed=$((total_failed + failed))
 }
 
-echo "=== deps: scripts/deps.sh installs what is missing"
-scripts/deps.sh >"$logs/deps.log" 2>&1 || { cat "$logs/deps.log"; echo "0 passed, 1 failed"; exit 1; }
+echo "=== deps: scripts/deps.sh --browser installs what is missing (Chromium too, for the stage web)"
+scripts/deps.sh --browser >"$logs/deps.log" 2>&1 || { cat "$logs/deps.log"; echo "0 passed, 1 failed"; exit 1; }
 
 stage default scripts/test-preset.sh default
 stage clang scripts/test-preset.sh clang
