@@ -38,8 +38,13 @@ function showTrace() {
   $('trace-lines').dataset.hex = hex(traceBytes);
 }
 
+function byteCount(count) {
+  return count + (count === 1 ? ' byte' : ' bytes');
+}
+
 function showCircle(result) {
   $('status').textContent = String(result.status);
+  $('in-read').textContent = byteCount(result.inputSize) + ', of which circle read ' + byteCount(result.inputRead);
   const message = latin1(result.message).replace(/\r\n$/, '');
   $('message').textContent = message === '' ? 'none' : message;
   $('message').dataset.hex = hex(result.message);
@@ -153,6 +158,7 @@ function run() {
   $('results').hidden = false;
   $('search').hidden = true;
   $('status').textContent = 'running';
+  $('in-read').textContent = '';
   $('message').textContent = '';
   $('message').dataset.hex = '';
   $('search-note').textContent = '';
@@ -170,7 +176,7 @@ function run() {
 
 function useFile(file) {
   droppedFile = file;
-  $('file-name').textContent = 'circle.in is ' + file.name + ' (' + file.size + ' bytes).';
+  $('file-name').textContent = 'circle.in is ' + file.name + ' (' + byteCount(file.size) + ').';
 }
 
 function useBox() {

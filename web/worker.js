@@ -21,10 +21,10 @@ compiled.then(
 );
 
 // circle.in's bytes in order: from a Uint8Array, or from a File read piece by piece, only
-// as far as the run asks for them.
+// as far as the run asks for them. position() is how many bytes it has given so far.
 function inputReader(source) {
   let position = 0;
-  return (view) => {
+  const read = (view) => {
     let piece;
     if (source instanceof Uint8Array) {
       piece = source.subarray(position, position + view.length);
@@ -35,6 +35,8 @@ function inputReader(source) {
     position += piece.length;
     return piece.length;
   };
+  read.position = () => position;
+  return read;
 }
 
 // One run in a new instance: entry(module) calls one of its entries, which ends by the
@@ -65,8 +67,9 @@ async function runCircle(source) {
   const start = performance.now();
   let output = null;
   const message = [];
+  const readInput = inputReader(source);
   const host = {
-    readInput: inputReader(source),
+    readInput,
     createOutput() {
       output = [];
     },
@@ -82,6 +85,8 @@ async function runCircle(source) {
     status,
     output: output && Uint8Array.from(output),
     message: Uint8Array.from(message),
+    inputSize: source instanceof Uint8Array ? source.length : source.size,
+    inputRead: readInput.position(),
     milliseconds: performance.now() - start,
   });
   return { status, n: module._CircleValue() };

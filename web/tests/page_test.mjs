@@ -33,6 +33,8 @@ for (const name of ['page', 'circle', 'trace', 'shots']) {
 const kRunTimeoutMs = 60000;
 // A file far larger than circle.in's token: circle reads only its first piece.
 const kLargeFileBytes = 64 * 1024 * 1024;
+// What circle reads of it at most: its number and the line's end, in a few buffers.
+const kLargeFileReadBytes = 4096;
 
 // Each with the n that circle reads from it, when it reads one.
 const cases = [
@@ -52,7 +54,8 @@ const cases = [
 const files = [
   { name: 'dropped-nul-byte', bytes: Buffer.from([0]), n: 0, drop: true },
   { name: 'file-blanks-and-high-bytes', bytes: Buffer.from([0x20, 0x0d, 0x0a, 0x31, 0x30, 0x0d, 0x0a, 0xff, 0xfe]), n: 10 },
-  { name: 'file-large', bytes: Buffer.concat([Buffer.from('354\r\n'), Buffer.alloc(kLargeFileBytes, 0x78)]), n: 354 },
+  { name: 'file-large', bytes: Buffer.concat([Buffer.from('354\r\n'), Buffer.alloc(kLargeFileBytes, 0x78)]), n: 354,
+    readAtMost: kLargeFileReadBytes },
 ];
 
 let passed = 0;
@@ -144,6 +147,7 @@ async function pageResult(page) {
     const image = document.querySelector('#picture img');
     return {
       progress: text('progress'),
+      inRead: text('in-read'),
       status: text('status'),
       message: text('message'),
       messageHex: document.getElementById('message').dataset.hex,
@@ -163,8 +167,22 @@ async function pageResult(page) {
   });
 }
 
+const byteCount = (count) => count + (count === 1 ? ' byte' : ' bytes');
+
+// How much of circle.in the page says circle read: all of it, or at most readAtMost bytes.
+function checkRead(name, shown, size, readAtMost) {
+  const prefix = byteCount(size) + ', of which circle read ';
+  if (readAtMost === undefined) {
+    checkEqual(name + ': circle.in read', shown.inRead, prefix + byteCount(size));
+    return;
+  }
+  const read = shown.inRead.startsWith(prefix) ? parseInt(shown.inRead.slice(prefix.length), 10) : NaN;
+  check(name + ': circle.in read only in part', read > 0 && read <= readAtMost, shown.inRead);
+}
+
 // The page's result against circle's and circle-trace's on Linux.
-function compare(name, shown, bytes, expectedN) {
+function compare(name, shown, bytes, expectedN, readAtMost) {
+  checkRead(name, shown, bytes.length, readAtMost);
   const linux = linuxRun(bytes);
   checkEqual(name + ': exit status', shown.status, String(linux.status));
   const lines = linux.stdout.toString('latin1').split('\r\n');
@@ -276,7 +294,7 @@ async function main() {
       await page.click('#run');
       const shown = await pageResult(page);
       await page.screenshot({ path: join(options.shots, f.name + '.png'), fullPage: true });
-      compare(f.name, shown, f.bytes, f.n);
+      compare(f.name, shown, f.bytes, f.n, f.readAtMost);
     }
     // Offline once loaded: the network goes, and a run still gives its bytes.
     await page.goto(origin + '/');
