@@ -58,8 +58,24 @@ constexpr std::int64_t kColumnGap = 2;  // characters between columns
 constexpr std::int64_t kPassDigits = 2;
 constexpr std::int64_t kBoundChars = 5;  // "bound"
 constexpr std::int64_t kRightMargin = 16;
-// The middle of the result's label, below the panel's top.
-constexpr std::int64_t kResultLabelDrop = 52;
+// The result's label along its line, in tenths of a pixel: its characters' advance, the
+// text's reach either side of its baseline, its gap from the line and from the frame.
+constexpr std::int64_t kResultPrefixChars = 7;  // "result "
+constexpr std::int64_t kLabelCharTenths = 70;
+constexpr std::int64_t kLabelAscent = 90;
+constexpr std::int64_t kLabelDescent = 30;
+constexpr std::int64_t kLabelGap = 30;
+constexpr std::int64_t kLabelMargin = 60;
+// A pass's mark reaches this far from its place; its number stands this far above it
+// (or, near the top of the frame, below it).
+constexpr std::int64_t kMarkReach = 50;
+constexpr std::int64_t kPassLabelRise = 70;
+constexpr std::int64_t kPassLabelHeight = 100;
+constexpr std::int64_t kPassLabelDrop = 150;
+// The 6.28 label stands above its line, or below it where the frame is too near.
+constexpr std::int64_t kTargetLabelAbove = 40;
+constexpr std::int64_t kTargetLabelBelow = 130;
+constexpr std::int64_t kTargetLabelHeight = 110;
 // Room a pass number needs on the plot before another one may stand near it.
 constexpr std::int64_t kLabelWidth = 140;
 constexpr std::int64_t kLabelHeight = 120;
@@ -493,8 +509,8 @@ void WriteInterval(Svg& svg, const PanelView& view, const Interval& interval) {
     svg.Pixels(view.panel.height) << "\" fill=\"" << kIntervalColour << "\" fill-opacity=\"0.6\"/>\n";
 }
 
-// The 6.28 line, labelled at the end away from the result, or a note on which side of
-// the panel it lies.
+// The 6.28 line, labelled at the end away from the result (below the line where the
+// frame leaves no room above it), or a note on which side of the panel it lies.
 void WriteTarget(Svg& svg, const PanelView& view, bool resultLeft) {
     const Panel& p = view.panel;
     if (!view.y.Holds(kTargetFixed)) {
@@ -508,10 +524,12 @@ void WriteTarget(Svg& svg, const PanelView& view, bool resultLeft) {
     const std::int64_t y = view.y.OfFixed(kTargetFixed);
     Line(svg, p.left * kTenths, y, p.Right() * kTenths, y, kTargetColour,
          " stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+    const bool roomAbove = y - kTargetLabelAbove - kTargetLabelHeight >= p.top * kTenths;
+    const std::int64_t labelY = roomAbove ? y - kTargetLabelAbove : y + kTargetLabelBelow;
     if (resultLeft)
-        TextAt(svg, (p.Right() - 4) * kTenths, y - 40, " text-anchor=\"end\"", kTargetColour);
+        TextAt(svg, (p.Right() - 4) * kTenths, labelY, " text-anchor=\"end\"", kTargetColour);
     else
-        TextAt(svg, (p.left + 4) * kTenths, y - 40, "", kTargetColour);
+        TextAt(svg, (p.left + 4) * kTenths, labelY, "", kTargetColour);
     svg << "6.28</text>\n";
 }
 
@@ -573,6 +591,20 @@ void Cross(Svg& svg, std::int64_t x, std::int64_t y, const char* colour) {
     svg.Tenths(y - 40) << " l8 8 m0 -8 l-8 8\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1.8\"/>\n";
 }
 
+// Where a pass stands in the panel: on the curve where the sum was evaluated, on the
+// radius axis where it was not; false when its radius lies outside the panel.
+bool PassPlace(const PanelView& view, const PicturePass& pass, std::int64_t& x, std::int64_t& y) {
+    x = view.x.Of(pass.mid);
+    y = pass.evaluated ? view.y.Of(pass.value) : view.panel.Bottom() * kTenths;
+    return x >= view.panel.left * kTenths && x <= view.panel.Right() * kTenths;
+}
+
+// The baseline of a pass's number: above its mark, or below it where the frame is too near.
+std::int64_t PassLabelY(const PanelView& view, std::int64_t y) {
+    const bool roomAbove = y - kPassLabelRise - kPassLabelHeight >= view.panel.top * kTenths;
+    return roomAbove ? y - kPassLabelRise : y + kPassLabelDrop;
+}
+
 // A dot on the curve where the sum was evaluated, a cross on the radius axis where it was
 // not; blue where the pass raised lo, orange where it lowered hi; numbered where there is
 // room (the table beside the plot numbers every pass).
@@ -581,16 +613,14 @@ void WritePasses(Svg& svg, const PanelView& view, const PictureData& data) {
     for (int i = view.firstPass; i < data.passCount; ++i) {
         const PicturePass& pass = data.passes[i];
         const char* colour = pass.raisedLow ? kLowColour : kHighColour;
-        const std::int64_t x = view.x.Of(pass.mid);
-        if (x < view.panel.left * kTenths || x > view.panel.Right() * kTenths) continue;
-        std::int64_t y = view.panel.Bottom() * kTenths;
-        if (pass.evaluated) {
-            y = view.y.Of(pass.value);
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        if (!PassPlace(view, pass, x, y)) continue;
+        if (pass.evaluated)
             Dot(svg, x, y, colour);
-        } else {
+        else
             Cross(svg, x, y, colour);
-        }
-        const std::int64_t labelY = y - 70;
+        const std::int64_t labelY = PassLabelY(view, y);
         if (!places.Free(x, labelY)) continue;
         places.Take(x, labelY);
         TextAt(svg, x, labelY, " text-anchor=\"middle\" font-size=\"10\"", colour);
@@ -602,17 +632,64 @@ bool ResultLeft(const PanelView& view, const Interval& interval) {
     return view.x.Of(interval.lo) < (view.panel.left + view.panel.width / 2) * kTenths;
 }
 
-// The result's line, labelled along it, on the side away from the panel's edge.
+// A place for the result's label along its line: the baseline's x and the middle's y.
+struct LabelPlace {
+    std::int64_t x;
+    std::int64_t y;
+};
+
+// How many of the panel's passes, with the number above each, the label would cover:
+// the label's box runs from 9 pixels left of its baseline to 3 right of it.
+int PassesCovered(const PanelView& view, const PictureData& data, LabelPlace at, std::int64_t halfLength) {
+    int covered = 0;
+    for (int i = view.firstPass; i < data.passCount; ++i) {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        if (!PassPlace(view, data.passes[i], x, y)) continue;
+        const bool acrossX = x + kMarkReach > at.x - kLabelAscent && x - kMarkReach < at.x + kLabelDescent;
+        const std::int64_t labelY = PassLabelY(view, y);
+        const std::int64_t highest =
+            labelY - kPassLabelHeight < y - kMarkReach ? labelY - kPassLabelHeight : y - kMarkReach;
+        const std::int64_t lowest = labelY > y + kMarkReach ? labelY : y + kMarkReach;
+        const bool acrossY = lowest > at.y - halfLength && highest < at.y + halfLength;
+        if (acrossX && acrossY) ++covered;
+    }
+    return covered;
+}
+
+// The result's line, labelled along it: on the side away from the panel's edge and at
+// the top where that covers no pass, else the first of the other places inside the
+// panel that covers none, else the one that covers fewest.
 void WriteResultLine(Svg& svg, const PanelView& view, const PictureData& data, const Interval& interval) {
     const Panel& p = view.panel;
     const std::int64_t x = view.x.Of(interval.lo);
     Line(svg, x, p.top * kTenths, x, p.Bottom() * kTenths, kResultColour,
          " stroke-width=\"1.5\" stroke-dasharray=\"2 3\"");
-    const std::int64_t textX = ResultLeft(view, interval) ? x + 120 : x - 50;
+    const std::int64_t halfLength = (kResultPrefixChars + data.resultText.length) * kLabelCharTenths / 2;
+    const std::int64_t top = p.top * kTenths + kLabelMargin + halfLength;
+    const std::int64_t bottom = p.Bottom() * kTenths - kLabelMargin - halfLength;
+    const std::int64_t right = x + kLabelAscent + kLabelGap;
+    const std::int64_t left = x - kLabelDescent - kLabelGap;
+    const bool awayRight = ResultLeft(view, interval);
+    const LabelPlace places[] = {{awayRight ? right : left, top},
+                                 {awayRight ? right : left, bottom},
+                                 {awayRight ? left : right, top},
+                                 {awayRight ? left : right, bottom}};
+    LabelPlace chosen = places[0];
+    int fewest = PassesCovered(view, data, chosen, halfLength);
+    for (const LabelPlace& place : places) {
+        if (fewest == 0) break;
+        if (place.x - kLabelAscent < p.left * kTenths || place.x + kLabelDescent > p.Right() * kTenths) continue;
+        const int covered = PassesCovered(view, data, place, halfLength);
+        if (covered < fewest) {
+            fewest = covered;
+            chosen = place;
+        }
+    }
     svg << "<text transform=\"translate(";
-    svg.Tenths(textX) << " ";
-    svg.Tenths((p.top + kResultLabelDrop) * kTenths) << ") rotate(-90)\" text-anchor=\"middle\" fill=\""
-                                                     << kResultColour << "\">result " << data.resultText << "</text>\n";
+    svg.Tenths(chosen.x) << " ";
+    svg.Tenths(chosen.y) << ") rotate(-90)\" text-anchor=\"middle\" fill=\"" << kResultColour << "\">result "
+                         << data.resultText << "</text>\n";
 }
 
 void WritePanel(Svg& svg, const PanelView& view, const PictureData& data, const CurvePoint* points, int count,

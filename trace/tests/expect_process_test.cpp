@@ -190,10 +190,11 @@ TEST(ExpectedOutputs, AreCirclesOwnForEveryKindOfInput) {
 TEST(ExpectedOutputs, FailingPathsEachGetALineAndTheOthersStillRun) {
     const ScratchDirectory work;
     std::filesystem::create_directory(work / "empty");
+    std::filesystem::create_directories(work / "nested" / "circle.in");
     std::filesystem::create_directory(work / "good");
     testing::WriteFile(work / "good" / "circle.in", "5\r\n");
     testing::WriteFile(work / "named.txt", "$C");
-    const ChildOutcome run = RunExpect({"--tsv", "missing", "empty", "good", "named.txt"}, work.path());
+    const ChildOutcome run = RunExpect({"--tsv", "missing", "empty", "nested", "good", "named.txt"}, work.path());
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 1);
     const Expected twelve = RunCircle("$C");
@@ -202,7 +203,8 @@ TEST(ExpectedOutputs, FailingPathsEachGetALineAndTheOthersStillRun) {
                                    fields[2] + "\t" + fields[3] + "\n");
     EXPECT_EQ(run.stderrBytes,
               "circle-trace: missing: no such file or directory\n"
-              "circle-trace: empty: no circle.in in this directory\n");
+              "circle-trace: empty: no circle.in in this directory\n"
+              "circle-trace: nested: circle.in is a directory\n");
     // Beside a file of another name, the results are named after it.
     const ChildOutcome beside = RunExpect({"named.txt", "missing"}, work.path());
     EXPECT_EQ(beside.status, 1);
