@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test, stage by stage: the suite with GCC, with Clang and at -O0,
-# the format check, the benchmarks built and run once briefly, the suite under the sanitizers, valgrind on the executable, the
+# the format check, the suite under the sanitizers, valgrind on the executable, the
 # software unit from standard C++ alone, the aarch64, i686, armhf, s390x and riscv64 cross
 # builds with their tests under qemu-user, the Windows cross build with its tests under
-# Wine, and the benchmarks' build. Installs what is missing first, once for every stage.
+# Wine, the WebAssembly build with its tests under node, its page in headless Chromium,
+# and the benchmarks, built and run once briefly. Installs what is missing first, once
+# for every stage.
 #
 # Each stage prints a banner and a closing line with its counts; its output goes to a log
 # (build/test-logs/NAME.log), shown when the stage fails. The last line sums the counts of
@@ -61,8 +63,8 @@ stage() {
   total_failed=$((total_failed + failed))
 }
 
-echo "=== deps: scripts/deps.sh installs what is missing"
-scripts/deps.sh >"$logs/deps.log" 2>&1 || { cat "$logs/deps.log"; echo "0 passed, 1 failed"; exit 1; }
+echo "=== deps: scripts/deps.sh --browser installs what is missing (Chromium too, for the stage web)"
+scripts/deps.sh --browser >"$logs/deps.log" 2>&1 || { cat "$logs/deps.log"; echo "0 passed, 1 failed"; exit 1; }
 export CIRCLE_DEPS_INSTALLED=1
 
 stage default scripts/test-preset.sh default
@@ -79,7 +81,8 @@ stage armhf scripts/test-preset.sh armhf
 stage s390x scripts/test-preset.sh s390x
 stage riscv64 scripts/test-preset.sh riscv64
 stage windows scripts/test-preset.sh windows
-stage bench cmake --workflow --preset bench
+stage wasm scripts/test-preset.sh wasm
+stage web scripts/test-web.sh
 
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]

@@ -1,0 +1,143 @@
+// Runs circle, then circle-trace's pass lines and picture, off the page's thread, and
+// posts what they write as they write it. The module is fetched and compiled once, when
+// the page loads; every run gets a new instance of it, since a run ends its instance.
+'use strict';
+
+importScripts('circle.js');
+
+const kStandardOutput = 1;
+const kOutputFile = 2;
+const kMessage = 3;
+
+const compiled = fetch('circle.wasm')
+  .then((response) => {
+    if (!response.ok) throw new Error('circle.wasm: ' + response.status);
+    return response.arrayBuffer();
+  })
+  .then((bytes) => WebAssembly.compile(bytes));
+compiled.then(
+  () => postMessage({ kind: 'ready' }),
+  (error) => postMessage({ kind: 'failed', text: String(error) }),
+);
+
+// circle.in's bytes in order: from a Uint8Array, or from a File read piece by piece, only
+// as far as the run asks for them. position() is how many bytes it has given so far.
+function inputReader(source) {
+  let position = 0;
+  const read = (view) => {
+    let piece;
+    if (source instanceof Uint8Array) {
+      piece = source.subarray(position, position + view.length);
+    } else {
+      piece = new Uint8Array(new FileReaderSync().readAsArrayBuffer(source.slice(position, position + view.length)));
+    }
+    view.set(piece);
+    position += piece.length;
+    return piece.length;
+  };
+  read.position = () => position;
+  return read;
+}
+
+// One run in a new instance: entry(module) calls one of its entries, which ends by the
+// platform's exit. Returns the exit status and the module (whose memory still holds the
+// run's variables).
+async function runInstance(host, entry) {
+  const module = await createCircle({
+    circleHost: host,
+    instantiateWasm(imports, done) {
+      compiled.then((wasm) => WebAssembly.instantiate(wasm, imports)).then((instance) => done(instance));
+      return {};
+    },
+  });
+  try {
+    entry(module);
+  } catch (end) {
+    if (end && end.name === 'ExitStatus') return { status: end.status, module };
+    throw end;
+  }
+  throw new Error('the run returned without an exit status');
+}
+
+function silentInput() {
+  return () => 0;
+}
+
+async function runCircle(source) {
+  const start = performance.now();
+  let output = null;
+  const message = [];
+  const readInput = inputReader(source);
+  const host = {
+    readInput,
+    createOutput() {
+      output = [];
+    },
+    write(target, bytes) {
+      if (target === kStandardOutput) postMessage({ kind: 'stdout', bytes });
+      else if (target === kOutputFile) output.push(...bytes);
+      else if (target === kMessage) message.push(...bytes);
+    },
+  };
+  const { status, module } = await runInstance(host, (m) => m._CircleRun());
+  postMessage({
+    kind: 'circle',
+    status,
+    output: output && Uint8Array.from(output),
+    message: Uint8Array.from(message),
+    inputSize: source instanceof Uint8Array ? source.length : source.size,
+    inputRead: readInput.position(),
+    milliseconds: performance.now() - start,
+  });
+  return { status, n: module._CircleValue() };
+}
+
+// circle-trace's lines for n: each pass line goes to the page as it is made.
+async function runPassLines(n) {
+  postMessage({ kind: 'search', n });
+  const start = performance.now();
+  let pending = '';
+  const host = {
+    readInput: silentInput(),
+    createOutput() {},
+    write(target, bytes) {
+      pending += String.fromCharCode(...bytes);
+      let end;
+      while ((end = pending.indexOf('\n')) >= 0) {
+        postMessage({ kind: 'pass', line: pending.slice(0, end) });
+        pending = pending.slice(end + 1);
+      }
+    },
+  };
+  const { status } = await runInstance(host, (m) => m._CircleTrace(n));
+  postMessage({ kind: 'passes', status, milliseconds: performance.now() - start });
+}
+
+async function runPicture(n) {
+  const start = performance.now();
+  const parts = [];
+  const host = {
+    readInput: silentInput(),
+    createOutput() {},
+    write(target, bytes) {
+      parts.push(bytes);
+    },
+  };
+  const { status } = await runInstance(host, (m) => m._CirclePicture(n));
+  const svg = new TextDecoder().decode(await new Blob(parts).arrayBuffer());
+  postMessage({ kind: 'picture', status, svg, milliseconds: performance.now() - start });
+}
+
+onmessage = async (event) => {
+  const start = performance.now();
+  try {
+    const { status, n } = await runCircle(event.data.source);
+    if (status === 0) {
+      await runPassLines(n);
+      await runPicture(n);
+    }
+    postMessage({ kind: 'done', milliseconds: performance.now() - start });
+  } catch (error) {
+    postMessage({ kind: 'failed', text: String(error && error.stack ? error.stack : error) });
+  }
+};
