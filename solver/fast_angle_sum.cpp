@@ -1,8 +1,8 @@
 #include "solver/fast_angle_sum.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "runtime/arithmetic/soft/bit_copy.h"
 #include "solver/angle_sum.h"
 #include "solver/fast_chords/chord_kernels.h"
 
@@ -27,17 +27,17 @@ constexpr int kReal6Bits = 40;
 
 // 2^k for a k of the normal range.
 double PowerOfTwo(std::int32_t k) {
-    return std::bit_cast<double>(static_cast<std::uint64_t>(k + kDoubleBias) << kDoubleFractionBits);
+    return soft::BitCopy<double>(static_cast<std::uint64_t>(k + kDoubleBias) << kDoubleFractionBits);
 }
 
 std::int32_t ExponentOf(double v) {
-    return static_cast<std::int32_t>((std::bit_cast<std::uint64_t>(v) >> kDoubleFractionBits) & 0x7FF) - kDoubleBias;
+    return static_cast<std::int32_t>((soft::BitCopy<std::uint64_t>(v) >> kDoubleFractionBits) & 0x7FF) - kDoubleBias;
 }
 
 // A Real6 value (0, or positive and normal) on the unit, from the double that holds it.
 soft::Value ValueOf(double v) {
     if (v == 0) return Extended{0, 0};
-    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const auto bits = soft::BitCopy<std::uint64_t>(v);
     return soft::NormalValue(false, ExponentOf(v) + soft::kBias,
                              ((bits & kDoubleFractionMask) | kDoubleIntegerBit) << kBelowDouble);
 }
@@ -45,7 +45,7 @@ soft::Value ValueOf(double v) {
 // The double of a Real6 value on the unit, 0 or positive and normal.
 double DoubleOf(soft::Value v) {
     if (!v.normal) return 0;
-    return std::bit_cast<double>(
+    return soft::BitCopy<double>(
         (static_cast<std::uint64_t>(v.exponent - soft::kBias + kDoubleBias) << kDoubleFractionBits) |
         ((v.significand >> kBelowDouble) & kDoubleFractionMask));
 }

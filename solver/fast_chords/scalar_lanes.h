@@ -1,9 +1,9 @@
 // One chord at a time: the lanes of chord_lanes.h as plain doubles, for every host.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
+#include "runtime/arithmetic/soft/bit_copy.h"
 #include "runtime/arithmetic/soft/square_root.h"
 #include "solver/fast_chords/split_square.h"
 
@@ -24,9 +24,9 @@ struct ScalarLanes {
 
     static D Splat(double v) { return v; }
     static I SplatInteger(std::int64_t v) { return v; }
-    static constexpr I BitsOf(double v) { return std::bit_cast<I>(v); }
-    static I Bits(D v) { return std::bit_cast<I>(v); }
-    static D Value(I bits) { return std::bit_cast<D>(bits); }
+    static constexpr I BitsOf(double v) { return soft::BitCopy<I>(v); }
+    static I Bits(D v) { return soft::BitCopy<I>(v); }
+    static D Value(I bits) { return soft::BitCopy<D>(bits); }
     static D Indices(double first) { return first; }
     static I Mask(bool b) { return -static_cast<I>(b); }
     static I LessEqualInteger(I a, I b) { return Mask(a <= b); }

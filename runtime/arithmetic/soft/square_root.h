@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
+#include "runtime/arithmetic/soft/bit_copy.h"
 #include "runtime/arithmetic/soft/operands.h"
 #include "runtime/arithmetic/soft/round_pack.h"
 #include "runtime/arithmetic/soft/wide.h"
@@ -22,14 +22,10 @@ inline constexpr std::uint64_t kDoubleBias = 1023;
 
 // The top 53 bits of a significand (bit 63 set) as a double worth
 // (significand / 2^63) * 2^exponent: the integer bit, shifted to bit 52, adds the one to
-// the exponent field that the one below takes back. The bits are copied, not bit_cast:
-// emscripten's C++ library has no std::bit_cast.
+// the exponent field that the one below takes back.
 inline double DoubleOfSignificand(std::uint64_t significand, int exponent) {
-    const std::uint64_t bits =
-        (significand >> 11) + ((kDoubleBias + static_cast<std::uint64_t>(exponent) - 1) << kDoubleFractionBits);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return BitCopy<double>((significand >> 11) +
+                           ((kDoubleBias + static_cast<std::uint64_t>(exponent) - 1) << kDoubleFractionBits));
 }
 
 // The correctly rounded double root of a positive double: one instruction on x86-64,

@@ -84,17 +84,23 @@ ReadmeTable ReadTable(const std::string& row, const std::map<std::string, int>& 
     return table;
 }
 
+// The errno values by name, as the C library names them (glibc's strerrorname_np; other C
+// libraries name none, and the test that needs them skips).
 std::map<std::string, int> ErrnoNames() {
     std::map<std::string, int> names;
+#ifdef __GLIBC__
     for (int error = 1; error <= kHighestErrno; ++error)
         if (const char* name = ::strerrorname_np(error)) names.emplace(name, error);
+#endif
     return names;
 }
 
 TEST(CodeForErrno, IsTheReadmesTableForEveryErrno) {
     const std::string row = ErrorCodesRow();
     ASSERT_FALSE(row.empty()) << "no row \"" << kRowStart << "\" in " << CIRCLE_README;
-    const ReadmeTable table = ReadTable(row, ErrnoNames());
+    const std::map<std::string, int> names = ErrnoNames();
+    if (names.empty()) GTEST_SKIP() << "this C library names no errno values";
+    const ReadmeTable table = ReadTable(row, names);
     EXPECT_EQ(table.otherwise, kCodeGeneralFailure);
     EXPECT_GE(table.named.size(), 18u);  // the row names 18 errno values
     for (int error = 0; error <= kHighestErrno; ++error) {

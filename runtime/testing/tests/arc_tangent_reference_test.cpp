@@ -9,10 +9,10 @@
 namespace circle::fuzz {
 namespace {
 
+#if CIRCLE_HAVE_X87 && defined(__SIZEOF_INT128__)
 constexpr std::uint64_t kTop = kExtendedIntegerBit;
 constexpr std::uint16_t kOneField = 0x3FFF;
 
-#if CIRCLE_HAVE_X87 && defined(__SIZEOF_INT128__)
 // The bounds hold the x87's own partial arctangent, within one unit of the exact angle,
 // and shut out a result two units off it.
 TEST(ArcTangentReference, BoundsHoldTheAngleAndNoMore) {

@@ -1,8 +1,8 @@
 #include "solver/fast_chords/tests/exact_chords.h"
 
-#include <bit>
 #include <cmath>
 
+#include "runtime/arithmetic/soft/bit_copy.h"
 #include "runtime/real6/real_arithmetic.h"
 #include "runtime/testing/fake_platform.h"
 #include "runtime/testing/run_state.h"
@@ -72,7 +72,7 @@ double DoubleOfReal6Value(soft::Value v) { return ExactDouble(v); }
 
 soft::Value ValueOfDouble(double v) {
     if (v == 0) return Extended{0, 0};
-    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const auto bits = soft::BitCopy<std::uint64_t>(v);
     const auto exponent = static_cast<std::int32_t>((bits >> kDoubleFractionBits) & 0x7FF) - kDoubleBias;
     const std::uint64_t significand =
         ((bits & ((std::uint64_t{1} << kDoubleFractionBits) - 1)) | (std::uint64_t{1} << kDoubleFractionBits))

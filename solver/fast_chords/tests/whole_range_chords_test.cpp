@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
+#include "runtime/arithmetic/soft/bit_copy.h"
 #include "solver/fast_angle_sum.h"
 #include "solver/fast_chords/chord_kernels.h"
 #include "solver/fast_chords/lane_constants.h"
@@ -44,7 +44,7 @@ struct KernelTally {
 // Whether a double lies within window units of a Real6 rounding boundary.
 bool NearBoundary(double v, std::int64_t window) {
     const std::int64_t offset =
-        (std::bit_cast<std::int64_t>(v) & fast_chords::kDroppedMask) - fast_chords::kDroppedHalf;
+        (soft::BitCopy<std::int64_t>(v) & fast_chords::kDroppedMask) - fast_chords::kDroppedHalf;
     return offset <= window && -offset <= window;
 }
 
