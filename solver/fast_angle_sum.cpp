@@ -84,24 +84,22 @@ Binade BinadeOf(std::uint64_t units) {
     return {std::uint64_t{1} << (dropped - 1), ~((std::uint64_t{1} << dropped) - 1), limit};
 }
 
-// The margin on the bound of a batch's sums, which adds its angles' roundings (below 2^-39
-// of the sum each, 64 of them) and the bound's own.
-constexpr double kBoundMargin = 1 + 0x1p-30;
 // The units of a batch's fixed-point sum stay below 2^63.
 constexpr int kFixedPointTop = 62;
+// Above pi, and so above every angle: the batch's sums stay below its sum + count times it.
+constexpr double kLargestAngle = 4;
 
 // The sums of a batch. Each is sum + angle on the unit, rounded to 64 bits and then to a
-// Real6. In units of 2^s, chosen so that every sum of the batch is below 2^63 units, the
-// sum and every angle from 2^(s + 39) on are whole numbers of units (their last places
-// are 2^(e - 39)), so their sum is exact in 64 bits (the unit's rounding does nothing)
-// and the Real6 rounding is one of the integer: half its last place added, the bits below
-// it cleared. A batch whose sum or angles are smaller (a spread of exponents beyond 23)
-// takes its sums on the unit from that chord on.
+// Real6. In units of 2^s, chosen so that every sum of the batch is below 2^63 units (each
+// adds an angle below pi and a rounding of at most 2^-40 of the sum, which for every sum
+// of int32 chords, below 2^34, is under the 4 - pi left over: all stay below sum + 4 count,
+// and the double of that is no smaller in exponent), the sum and every angle from 2^(s + 39) on are
+// whole numbers of units (their last places are 2^(e - 39)), so their sum is exact in 64
+// bits (the unit's rounding does nothing) and the Real6 rounding is one of the integer:
+// half its last place added, the bits below it cleared. A batch whose sum or angles are
+// smaller (a spread of exponents beyond 23) takes its sums on the unit from that chord on.
 double SumBatch(const ChordBatch& batch, int count, std::int32_t first, double sum, soft::Value twiceSquare) {
-    constexpr double kLargestAngle = 4;  // above pi: the bound for a chord on the exact path
-    double bound = sum;
-    for (int at = 0; at < count; ++at) bound += batch.exact[at] != 0 ? kLargestAngle : batch.angle[at];
-    const std::int32_t scaleExponent = ExponentOf(bound * kBoundMargin) - kFixedPointTop;
+    const std::int32_t scaleExponent = ExponentOf(sum + kLargestAngle * count) - kFixedPointTop;
     const double unit = PowerOfTwo(scaleExponent);
     const double scale = PowerOfTwo(-scaleExponent);
     const double smallest = PowerOfTwo(scaleExponent + kReal6Bits - 1);

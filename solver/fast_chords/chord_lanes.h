@@ -68,7 +68,10 @@ inline constexpr double kSquareRounder = 0x1.8p-12;
 // 5. For a negative c the angle is pi + arctangent = pi - theta6, exact in 64 bits for
 //    theta6 from 2^-23 on and otherwise rounded (2^-64), here (pi_h - theta6) + pi_l:
 //    two roundings of half a unit of the larger binade, at most 1.5 units of the sum's
-//    last place: K = 1.51, the window 2.
+//    last place: K = 1.51, the window 2. (Sharper: pi_h - theta6 is exact for theta6 from
+//    2^-12 on, and pi_l is 0.28 of a unit in [2, 4), 0.56 in [1, 2), so the error stays
+//    below 0.78 units, and the double lies on the grid the boundaries lie on: no chord comes
+//    out wrong even with this window at 0, and no test can show it failing.)
 template <class L>
 [[gnu::always_inline]] inline void ChordGroup(const ChordSetup& setup, std::int32_t first, ChordBatch& batch, int at) {
     using D = typename L::D;
