@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint64_t kTop = kExtendedIntegerBit;
 constexpr std::uint16_t kOneField = 0x3FFF;
 
-#if CIRCLE_HAVE_X87 && defined(__SIZEOF_INT128__)
+#if CIRCLE_HAVE_X87
 // The bounds hold the x87's own partial arctangent, within one unit of the exact angle,
 // and shut out a result two units off it.
 TEST(ArcTangentReference, BoundsHoldTheAngleAndNoMore) {
