@@ -6,12 +6,12 @@
 // t - t^3/3 and t, closer than the fixed point can tell apart in the first octant.
 #include "runtime/testing/arc_tangent_reference.h"
 
-#if defined(__SIZEOF_INT128__)
+#include <bit>
 
 namespace circle::fuzz {
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
+using U128 = AngleOrdinal;
 
 constexpr int kLimbs = 6;
 constexpr int kPoint = 376;  // bits below the point
@@ -168,7 +168,7 @@ struct Approximation {
 
 int BitLength(const Fixed& a) {
     for (int i = kLimbs - 1; i >= 0; --i)
-        if (a[i] != 0) return 64 * i + 64 - __builtin_clzll(a[i]);
+        if (a[i] != 0) return 64 * i + 64 - std::countl_zero(a[i]);
     return 0;
 }
 
@@ -195,7 +195,7 @@ U128 GridPosition(const Fixed& w, int scale, bool up) {
     const int unitExponent = (field >= 1 ? length - 1 + scale : 1 - kBias) - 63;
     const int low = unitExponent - scale;
     U128 significand = BitsFrom(w, low);
-    if (up && low > 0 && AnyBitBelow(w, low)) ++significand;
+    if (up && low > 0 && AnyBitBelow(w, low)) significand += 1;
     if (field < 1) return significand;
     return static_cast<U128>(field) * (U128{1} << 63) + significand - (U128{1} << 63);
 }
@@ -319,5 +319,3 @@ Extended FromMagnitudeOrdinal(U128 ordinal, bool negative) {
 }
 
 }  // namespace circle::fuzz
-
-#endif

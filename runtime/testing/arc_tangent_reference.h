@@ -7,29 +7,29 @@
 #include <cstdint>
 #include <optional>
 
+#include "runtime/arithmetic/soft/wide.h"
 #include "runtime/extended/extended.h"
-
-#if defined(__SIZEOF_INT128__)
 
 namespace circle::fuzz {
 
-// A position on the line of extended magnitudes (below).
-__extension__ typedef unsigned __int128 AngleOrdinal;
+// A position on the line of extended magnitudes (below): 79 bits, in the 128-bit
+// integers of the compiler where it has them, else in a pair of 64-bit words.
+using AngleOrdinal = soft::Wide;
 
 struct AngleBounds {
     bool negative;
     // Positions on the line of extended magnitudes (the exponent field times 2^63 plus
     // the significand below its integer bit; a denormal's significand alone), lowest and
     // highest the correctly rounded angle may take.
-    __extension__ unsigned __int128 lowest;
-    __extension__ unsigned __int128 highest;
+    AngleOrdinal lowest;
+    AngleOrdinal highest;
 };
 
 // For y and x finite and nonzero, normal or denormal.
 AngleBounds AngleOf(Extended y, Extended x);
 
 // The position of a finite extended value on that line, and the value at a position.
-__extension__ unsigned __int128 MagnitudeOrdinal(Extended v);
+AngleOrdinal MagnitudeOrdinal(Extended v);
 Extended FromMagnitudeOrdinal(AngleOrdinal ordinal, bool negative);
 
 // The position of the extended value nearest the exact angle, when that lies farther
@@ -38,5 +38,3 @@ Extended FromMagnitudeOrdinal(AngleOrdinal ordinal, bool negative);
 std::optional<AngleOrdinal> NearestAngle(Extended y, Extended x, int marginBits);
 
 }  // namespace circle::fuzz
-
-#endif

@@ -1,7 +1,5 @@
 // The arctangent tests' judgements, by the reference of runtime/testing: a result is one
 // of the extended values around the exact angle, and the nearer one away from halfway.
-// The reference computes in 128-bit integers: where the compiler has none, the tests
-// that judge by it skip.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,8 +26,6 @@ inline std::string Show(Extended v) {
     return text;
 }
 
-#if defined(__SIZEOF_INT128__)
-
 // arctan(y / x) for positive finite y and x is one of the extended values around it.
 inline void ExpectBetweenNeighbours(Extended y, Extended x, Extended result) {
     const fuzz::AngleBounds bounds = fuzz::AngleOf(y, x);
@@ -49,16 +45,5 @@ inline void ExpectNearest(Extended y, Extended x, Extended result) {
     else
         ExpectBetweenNeighbours(y, x, result);
 }
-
-#else
-
-inline void ExpectBetweenNeighbours(Extended, Extended, Extended) {
-    GTEST_SKIP() << "the arctangent reference computes in 128-bit integers, which this compiler lacks";
-}
-inline void ExpectNearest(Extended, Extended, Extended) {
-    GTEST_SKIP() << "the arctangent reference computes in 128-bit integers, which this compiler lacks";
-}
-
-#endif
 
 }  // namespace circle::testing

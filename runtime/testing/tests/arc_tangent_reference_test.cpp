@@ -9,7 +9,7 @@
 namespace circle::fuzz {
 namespace {
 
-#if CIRCLE_HAVE_X87 && defined(__SIZEOF_INT128__)
+#if CIRCLE_HAVE_X87
 constexpr std::uint64_t kTop = kExtendedIntegerBit;
 constexpr std::uint16_t kOneField = 0x3FFF;
 

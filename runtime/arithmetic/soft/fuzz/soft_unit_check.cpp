@@ -6,7 +6,7 @@
 #include "runtime/extended/arc_tangent.h"
 #include "runtime/testing/fuzz_units.h"
 
-#if CIRCLE_HAVE_X87 && defined(__SIZEOF_INT128__)
+#if CIRCLE_HAVE_X87
 #include "runtime/testing/arc_tangent_reference.h"
 
 namespace circle::fuzz {
