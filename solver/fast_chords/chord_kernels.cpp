@@ -15,7 +15,7 @@ void ScalarChords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch
 namespace {
 
 struct KernelList {
-    std::array<NamedChordKernel, 4> kernels{};
+    std::array<NamedChordKernel, 5> kernels{};
     std::size_t count = 0;
 
     void Add(const char* name, ChordKernel kernel) { kernels[count++] = {name, kernel}; }
@@ -26,7 +26,10 @@ KernelList FindKernels() {
 #if CIRCLE_VECTOR_CHORDS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f")) list.Add("avx512", Avx512Chords);
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) list.Add("avx2", Avx2Chords);
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        list.Add("avx2", Avx2Chords);
+        list.Add("avx2x8", Avx2EightChords);
+    }
     list.Add("sse2", Sse2Chords);
 #endif
     list.Add("scalar", ScalarChords);

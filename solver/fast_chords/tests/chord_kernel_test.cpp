@@ -89,7 +89,12 @@ void PrintTo(const NamedChordKernel& kernel, std::ostream* out) { *out << kernel
 namespace circle {
 namespace {
 
-class ChordKernels : public ::testing::TestWithParam<NamedChordKernel> {};
+class ChordKernels : public ::testing::TestWithParam<NamedChordKernel> {
+  protected:
+    void SetUp() override {
+        if (!kFastChordsApply) GTEST_SKIP() << "doubles evaluated wider here: every chord takes the exact path";
+    }
+};
 
 TEST_P(ChordKernels, GiveTheExactPathsValuesOverASampleOfPasses) {
     Mismatches result;
