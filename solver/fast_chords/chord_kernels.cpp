@@ -36,18 +36,24 @@ KernelList FindKernels() {
     return list;
 }
 
+// Found on first use, behind a plain flag rather than in a function's static: a guarded
+// static would link the C++ run-time's support into circle, and its start-up allocation.
+// Finding them again gives the same list, so a second finder changes nothing.
+KernelList found;
+bool searched = false;
+
 const KernelList& Kernels() {
-    static const KernelList list = FindKernels();
-    return list;
+    if (!searched) {
+        found = FindKernels();
+        searched = true;
+    }
+    return found;
 }
 
 }  // namespace
 
 std::span<const NamedChordKernel> AvailableChordKernels() { return {Kernels().kernels.data(), Kernels().count}; }
 
-ChordKernel ChosenChordKernel() {
-    static const ChordKernel chosen = Kernels().kernels[0].kernel;
-    return chosen;
-}
+ChordKernel ChosenChordKernel() { return Kernels().kernels[0].kernel; }
 
 }  // namespace circle::fast_chords
