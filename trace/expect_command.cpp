@@ -123,9 +123,10 @@ std::uint16_t WithoutLineEnd(const std::uint8_t* bytes, std::uint16_t length) {
 }
 
 // path, n (empty when circle refuses it), status, message, circle.out's text, trace lines.
-void WriteTsvLine(const Case& c) {
+// Returns the code of a refused write, 0 when standard output took the line.
+RequestCode WriteTsvLine(const Case& c) {
     const CircleRunOutput& o = c.output;
-    Say(kStandardOutput, c.path);
+    if (const RequestCode code = WriteText(c.path, kStandardOutput); code != 0) return code;
     TraceLine line{};
     line.Tab();
     if (c.n.verdict == NumberVerdict::Accepted) PutInteger(line, c.n.value);
@@ -143,7 +144,7 @@ void WriteTsvLine(const Case& c) {
         if (o.stdoutBytes[i] == kLineFeed) ++traceLines;
     PutInteger(line, traceLines);
     line.End();
-    WriteLine(line, kStandardOutput);
+    return WriteLine(line, kStandardOutput);
 }
 
 bool WriteFile(const char* path, const std::uint8_t* bytes, std::uint16_t length) {
@@ -188,14 +189,15 @@ const char* WriteExpected(const Case& c) {
     return nullptr;
 }
 
-// Gives the case out; false when it failed.
-bool GiveOut(Case& c, bool tsv) {
+// Gives the case out; false when it failed. A line that standard output refuses leaves
+// its code in refused (the first one), which the command then ends with, as a trace does.
+bool GiveOut(Case& c, bool tsv, RequestCode& refused) {
     if (c.failure == nullptr && !tsv) c.failure = WriteExpected(c);
     if (c.failure != nullptr) {
         SayFailure(c);
         return false;
     }
-    if (tsv) WriteTsvLine(c);
+    if (tsv && refused == 0) refused = WriteTsvLine(c);
     return true;
 }
 
@@ -211,6 +213,7 @@ int RunCases(const char* const* paths, int count, int jobs, bool tsv) {
     int given = 0;
     int running = 0;
     int status = 0;
+    RequestCode refused = 0;
     while (given < count) {
         while (running < jobs && started < count && started - given < kWindow) {
             Case& c = cases[started % kWindow];
@@ -226,7 +229,7 @@ int RunCases(const char* const* paths, int count, int jobs, bool tsv) {
         }
         Case& next = cases[given % kWindow];
         if (next.done) {
-            if (!GiveOut(next, tsv)) status = kFailedStatus;
+            if (!GiveOut(next, tsv, refused)) status = kFailedStatus;
             ++given;
             continue;
         }
@@ -237,6 +240,7 @@ int RunCases(const char* const* paths, int count, int jobs, bool tsv) {
         c.failure = CollectCircle(children[ended], c.output);
         c.done = true;
     }
+    if (refused != 0) return refused;
     return given < count ? kFailedStatus : status;
 }
 

@@ -271,8 +271,13 @@ struct PathCase {
 };
 
 const PathCase kPaths[] = {
-    {"Trace", {"5"}, 101}, {"Picture", {"--svg", "5"}, 101}, {"Help", {"--help"}, 101}, {"Version", {"--version"}, 101},
-    {"Usage", {}, 2},      {"RefusedN", {"5x"}, 2},
+    {"Trace", {"5"}, 101},
+    {"Picture", {"--svg", "5"}, 101},
+    {"Help", {"--help"}, 101},
+    {"Version", {"--version"}, 101},
+    {"Usage", {}, 2},
+    {"RefusedN", {"5x"}, 2},
+    {"Expect", {"--expect", "--tsv", CIRCLE_EXAMPLE_INPUT}, 101},
 };
 
 constexpr rlim_t kFileSizeLimit = 10;
