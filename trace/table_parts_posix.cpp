@@ -1,5 +1,10 @@
 // The table in parts computed by forked children, each into a file of its own; the
-// parent then interleaves their rows back into the order of n.
+// parent then interleaves their rows back into the order of n. A break ends the table
+// at once: each child takes it at its next row, and the parent, which looks for it
+// while it waits, ends the children and then the run with 255. A part that fails (a
+// break that reached that child alone among them) ends the others and the table with 1.
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/frame/break_request.h"
 #include "runtime/frame/termination.h"
 #include "trace/circle_child.h"
 #include "trace/results_table.h"
@@ -21,6 +27,9 @@ constexpr char kPartPattern[] = "circle-table-XXXXXX";
 constexpr char kDefaultTemporary[] = "/tmp";
 constexpr int kFailedStatus = 1;
 constexpr std::int32_t kTableRows = 65536;  // n = -32768 to 32767
+// How long the parent sleeps between its looks at the children and the break record; a
+// break cuts the sleep short.
+constexpr int kWaitSliceMilliseconds = 20;
 
 // The rows of one part, read back line by line.
 struct PartReader {
@@ -67,6 +76,7 @@ bool WriteBlock() {
 }
 
 void PutRow(const TraceLine& row) {
+    CheckBreakRequest();
     if (pendingLength + row.length > kBlockSize && !WriteBlock()) Terminate(kFailedStatus);
     for (std::uint16_t i = 0; i < row.length; ++i) pending[pendingLength++] = row.bytes[i];
 }
@@ -89,30 +99,81 @@ int AnonymousFile() {
     return fd;
 }
 
-bool AwaitAll(const pid_t* pids, int count) {
+// The children still running, by their process ids; 0 for one that has ended.
+pid_t running[kMaxParts];
+
+// Reaps the children that have ended; false when one of them failed.
+bool ReapEnded(int count, int& left) {
     bool allWell = true;
     for (int i = 0; i < count; ++i) {
+        if (running[i] == 0) continue;
         int status = 0;
-        while (::waitpid(pids[i], &status, 0) < 0)
-            if (errno != EINTR) return false;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) allWell = false;
+        const pid_t ended = ::waitpid(running[i], &status, WNOHANG);
+        if (ended == 0 || (ended < 0 && errno == EINTR)) continue;
+        running[i] = 0;
+        --left;
+        if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) allWell = false;
     }
     return allWell;
 }
 
+// Kills the children still running and reaps them.
+void EndChildren(int count) {
+    for (int i = 0; i < count; ++i)
+        if (running[i] > 0) ::kill(running[i], SIGKILL);
+    for (int i = 0; i < count; ++i) {
+        if (running[i] <= 0) continue;
+        while (::waitpid(running[i], nullptr, 0) < 0 && errno == EINTR) {
+        }
+        running[i] = 0;
+    }
+}
+
+void CloseParts(int count) {
+    for (int i = 0; i < count; ++i)
+        if (parts[i].fd >= 0) ::close(parts[i].fd);
+}
+
+// Waits until every child has ended well. A break ends the children and the run; a
+// child that fails ends the others, and the wait is false.
+bool AwaitAll(int count) {
+    int left = count;
+    while (left > 0) {
+        if (BreakRequested()) {
+            EndChildren(count);
+            CloseParts(count);
+            CheckBreakRequest();
+        }
+        if (!ReapEnded(count, left)) {
+            EndChildren(count);
+            return false;
+        }
+        if (left > 0) ::poll(nullptr, 0, kWaitSliceMilliseconds);
+    }
+    return true;
+}
+
 }  // namespace
 
+// The parts' files are unlinked as soon as they are made: they go with the last process
+// that holds them open, however the table ends.
 int WriteTable(int jobs) {
     const int count = jobs < kMaxParts ? jobs : kMaxParts;
-    pid_t pids[kMaxParts];
     for (int i = 0; i < count; ++i) {
+        running[i] = 0;
         parts[i] = PartReader{AnonymousFile(), {}, 0, 0};
-        if (parts[i].fd < 0) return kFailedStatus;
-        pids[i] = ::fork();
-        if (pids[i] == 0) ComputePart(i, count, parts[i].fd);
-        if (pids[i] < 0) return kFailedStatus;
+        if (parts[i].fd < 0) {
+            EndChildren(i);
+            return kFailedStatus;
+        }
+        running[i] = ::fork();
+        if (running[i] == 0) ComputePart(i, count, parts[i].fd);
+        if (running[i] < 0) {
+            EndChildren(i);
+            return kFailedStatus;
+        }
     }
-    if (!AwaitAll(pids, count)) return kFailedStatus;
+    if (!AwaitAll(count)) return kFailedStatus;
     for (int i = 0; i < count; ++i) ::lseek(parts[i].fd, 0, SEEK_SET);
     TraceLine row{};
     std::int32_t rows = 0;

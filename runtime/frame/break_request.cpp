@@ -16,6 +16,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 void RecordBreakRequest() { breakRequested = 1; }
 
+bool BreakRequested() { return breakRequested != 0; }
+
 void CheckBreakRequest() {
     if (breakRequested.exchange(0) == 0) return;
     TerminateOnBreak();

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "runtime/frame/break_request.h"
 #include "runtime/platform/platform.h"
 #include "runtime/run_codes/run_codes.h"
 #include "runtime/text_file/text_file.h"
@@ -27,13 +28,16 @@ bool closeAgain = false;
 // The closes write out what an output record still holds; the codes they leave in
 // IoStatus change nothing any more. A break noticed inside them lets the request under
 // way finish and then starts them again, so that any number of breaks leaves the stack
-// as it was.
+// as it was. The run's outcome is complete when a round ends with no break recorded: a
+// break that came after the last request (records already closed make none) still
+// ends the run with 255; one that comes after this last look leaves the run's status.
 void FinalCloses() {
     closing = true;
     do {
         closeAgain = false;
         CloseFile(StdInput);
         CloseFile(StdOutput);
+        CheckBreakRequest();
     } while (closeAgain);
     closing = false;
 }

@@ -64,4 +64,10 @@ extern const PlatformServices* platform;
 // The operating system's services (one implementation per system, chosen by the build).
 extern const PlatformServices kSystemPlatform;
 
+// The run's start, called once by a hook in the program's own main object ahead of every
+// constructor: from here to the end of the process a break request is handed to record,
+// never to the system's default action (unless the run was started with breaks ignored).
+// Part of the system's services alone: a test that puts others in place never starts a run.
+void TakeBreaksFromTheStart(void (*record)());
+
 }  // namespace circle

@@ -95,6 +95,8 @@ void Exit(std::uint8_t status) { ::_exit(status); }
 
 }  // namespace
 
+void TakeBreaksFromTheStart(void (*)()) {}
+
 const PlatformServices kSystemPlatform{OpenRead, Create,      IsCharacterDevice, Read,          Write,
                                        Close,    WriteDirect, TakeOverEvents,    RestoreEvents, EnvironmentEntry,
                                        Exit};

@@ -29,6 +29,11 @@ SavedAction saved[] = {{SIGINT, {}}, {SIGFPE, {}}, {SIGXFSZ, {}}};
 
 // The run's handlers; none until the events are taken over.
 EventHandlers handlers{};
+// Where a break is recorded, from the run's start on; and SIGINT's disposition as the
+// process was started with it, saved there.
+void (*recordBreak)() = nullptr;
+bool breaksTakenAtStart = false;
+struct sigaction startBreakAction {};
 
 bool StartedIgnored(int signal) {
     for (const SavedAction& entry : saved)
@@ -36,7 +41,9 @@ bool StartedIgnored(int signal) {
     return false;
 }
 
-void OnBreak(int) { handlers.recordBreak(); }
+void OnBreak(int) {
+    if (recordBreak != nullptr) recordBreak();
+}
 
 void CheckBreakRequest() {
     if (handlers.checkBreak != nullptr) handlers.checkBreak();
@@ -80,9 +87,15 @@ void Install(int signal, void (*handler)(int)) {
 //   kernel would end the process by it), so the handler is the only way it ends the run
 //   with its code; a SIGFPE sent from outside still meets the disposition saved here.
 // - SIGXFSZ is ignored either way, so that a file-size limit acts as a full disk.
+// When the breaks were taken at the run's start, SIGINT's saved disposition is the one
+// the process was started with.
 void TakeOverEvents(const EventHandlers& run) {
     handlers = run;
-    for (SavedAction& entry : saved) sigaction(entry.signal, nullptr, &entry.action);
+    recordBreak = run.recordBreak;
+    for (SavedAction& entry : saved) {
+        sigaction(entry.signal, nullptr, &entry.action);
+        if (entry.signal == SIGINT && breaksTakenAtStart) entry.action = startBreakAction;
+    }
     if (!StartedIgnored(SIGINT)) Install(SIGINT, OnBreak);
     struct sigaction divide {};
     divide.sa_sigaction = OnDivideFault;
@@ -92,15 +105,18 @@ void TakeOverEvents(const EventHandlers& run) {
     Install(SIGXFSZ, SIG_IGN);
 }
 
-// Puts back the saved dispositions. Only the message is written after this: SIGXFSZ is
-// held blocked, so that on an output at its file-size limit the message's writes still
-// fail as on a full disk rather than kill the run; a signal held back ends with the process.
+// Puts back the saved dispositions. Only the message is written after this, and the
+// process ends: SIGINT and SIGXFSZ are held blocked first, so that a break after the
+// final closes neither cuts the message nor ends the process by the signal (the run
+// keeps its own status), and on an output at its file-size limit the message's writes
+// still fail as on a full disk. A signal held back ends with the process.
 void RestoreEvents() {
+    sigset_t heldBack;
+    sigemptyset(&heldBack);
+    sigaddset(&heldBack, SIGINT);
+    sigaddset(&heldBack, SIGXFSZ);
+    sigprocmask(SIG_BLOCK, &heldBack, nullptr);
     for (const SavedAction& entry : saved) sigaction(entry.signal, &entry.action, nullptr);
-    sigset_t fileSize;
-    sigemptyset(&fileSize);
-    sigaddset(&fileSize, SIGXFSZ);
-    sigprocmask(SIG_BLOCK, &fileSize, nullptr);
 }
 
 // Runs one request; EINTR retries it after the break check.
@@ -210,6 +226,14 @@ const char* EnvironmentEntry(std::size_t index) { return environ[index]; }
 void Exit(std::uint8_t status) { ::_exit(status); }
 
 }  // namespace
+
+// A run started with SIGINT ignored leaves it ignored, as TakeOverEvents does.
+void TakeBreaksFromTheStart(void (*record)()) {
+    recordBreak = record;
+    sigaction(SIGINT, nullptr, &startBreakAction);
+    breaksTakenAtStart = true;
+    if (startBreakAction.sa_handler != SIG_IGN) Install(SIGINT, OnBreak);
+}
 
 const PlatformServices kSystemPlatform{OpenRead, Create,      IsCharacterDevice, Read,          Write,
                                        Close,    WriteDirect, TakeOverEvents,    RestoreEvents, EnvironmentEntry,

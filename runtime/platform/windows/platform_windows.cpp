@@ -34,8 +34,11 @@ EventHandlers handlers{};
 // is blocked in.
 std::atomic<bool> breakOnItsWay{false};
 std::atomic<bool> cancellerStops{false};
-// Whether the console handler takes the breaks; once the events are put back it hands
-// every event on to the system's handling.
+// Where the console handler records a break, and whether it does: from the run's start
+// (or the take-over of the events) until the events are put back. Once they are, it
+// takes the breaks all the same and drops them, so that the run keeps its own status:
+// the system's handling of a break would end the process at once (with 0 under Wine).
+std::atomic<void (*)()> recordBreak{nullptr};
 std::atomic<bool> takingBreaks{false};
 bool consoleHandlerAdded = false;
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -164,13 +167,25 @@ DWORD WINAPI CancelWhileABreakIsOnItsWay(void*) {
 // Runs on a thread the system starts for the event, holding the console's lock: records
 // the break, wakes the canceller and returns at once, however many breaks come and
 // whenever they come. It cancels nothing itself: a handler that started just before the
-// events were put back must not cancel a write of the message.
+// events were put back must not cancel a write of the message. Other events keep the
+// system's handling.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    if (!takingBreaks || (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)) return FALSE;
-    handlers.recordBreak();
-    breakOnItsWay = true;
-    ::SetEvent(breakArrived);
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (takingBreaks) {
+        recordBreak.load()();
+        breakOnItsWay = true;
+        ::SetEvent(breakArrived);
+    }
     return TRUE;
+}
+
+// Takes the breaks with record: the event the canceller waits on first, then the handler
+// that may set it. The handler stays registered until the process ends.
+void TakeBreaks(void (*record)()) {
+    if (breakArrived == nullptr) breakArrived = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    recordBreak = record;
+    takingBreaks = true;
+    if (!consoleHandlerAdded) consoleHandlerAdded = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
 }
 
 // An integer division fault ends the run at the faulting instruction, its address made
@@ -191,17 +206,15 @@ void TakeOverEvents(const EventHandlers& run) {
                       DUPLICATE_SAME_ACCESS);
     breakOnItsWay = false;
     cancellerStops = false;
-    if (breakArrived == nullptr) breakArrived = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    TakeBreaks(run.recordBreak);
     canceller = ::CreateThread(nullptr, 0, CancelWhileABreakIsOnItsWay, nullptr, 0, nullptr);
-    takingBreaks = true;
-    if (!consoleHandlerAdded) consoleHandlerAdded = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
     divideHandler = ::AddVectoredExceptionHandler(kCallFirst, OnException);
 }
 
 // The console handler is not removed, since removing it waits for the console's lock,
-// which a running handler holds: it stays in the list and from now on hands every event
-// on, which puts the system's handling back. The canceller is stopped before anything
-// more is written, so that it cancels none of the message's writes.
+// which a running handler holds: it stays in the list and from now on drops the breaks,
+// so that one after the final closes leaves the run's status. The canceller is stopped
+// before anything more is written, so that it cancels none of the message's writes.
 void RestoreEvents() {
     takingBreaks = false;
     cancellerStops = true;
@@ -234,6 +247,8 @@ const char* EnvironmentEntry(std::size_t index) {
 void Exit(std::uint8_t status) { ::ExitProcess(status); }
 
 }  // namespace
+
+void TakeBreaksFromTheStart(void (*record)()) { TakeBreaks(record); }
 
 const PlatformServices kSystemPlatform{OpenRead, Create,      IsCharacterDevice, Read,          Write,
                                        Close,    WriteDirect, TakeOverEvents,    RestoreEvents, EnvironmentEntry,
