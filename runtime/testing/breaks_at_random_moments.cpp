@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -101,8 +102,8 @@ bool Broken(const BreakMoments& row, const RunResult& run, const RunResult& own)
 }
 
 bool HostsDefault(const HostDefault& host, const RunResult& run) {
-    const bool ended =
-        host.signal != 0 ? run.outcome.signal == host.signal : run.outcome.exited && run.outcome.status == host.status;
+    const bool ended = (host.bySignal && run.outcome.signal == SIGINT) ||
+                       (host.byStatus && run.outcome.exited && run.outcome.status == host.status);
     return ended && run.outcome.stdoutBytes.empty() && run.outcome.stderrBytes.empty() &&
            run.circleOut == kOldCircleOut;
 }
@@ -161,9 +162,17 @@ BreakOutcomes RunWithBreaksAtRandomMoments(const BreakRunner& runner, const Brea
     return outcomes;
 }
 
+void ExpectOnlyTheOutcomesOfABreak(const BreakRunner& runner, const BreakMoments& row, const char* hostDefault) {
+    const BreakOutcomes outcomes = RunWithBreaksAtRandomMoments(runner, row);
+    EXPECT_EQ(outcomes.other, 0);
+    std::printf("%d runs: %d as without a break, %d with 255, %d %s before the run's start\n", runner.runs,
+                outcomes.own, outcomes.broken, outcomes.beforeStart, hostDefault);
+}
+
 std::string WithoutWineLines(const std::string& text) {
-    // Wine's own lines: "0124:err:console:..." and the like, or "wine: ...".
-    static const std::regex wineLine{"^([0-9a-f]{4}:(err|fixme|warn|trace):|wine: ).*\n?"};
+    // Wine's own lines: "0124:err:console:..." and the like, "wine: ...", and the client's
+    // "wine client error:478: ..." of a request to its server cut short by the flood.
+    static const std::regex wineLine{"^([0-9a-f]{4}:(err|fixme|warn|trace):|wine: |wine client error:).*\n?"};
     std::string kept;
     std::istringstream lines{text};
     for (std::string line; std::getline(lines, line);) {

@@ -32,9 +32,11 @@ struct BreakMoments {
 std::vector<BreakMoments> BreakMomentRows();
 
 // What the host does with a break that comes before the run's start, when nothing of
-// the program takes it yet: Linux ends the process by SIGINT, Wine with status 0.
+// the program takes it yet: Linux ends the process by SIGINT; Wine too before its own
+// start-up has taken the signal over, and with status 0 after it.
 struct HostDefault {
-    int signal;  // 0 when the process exits, with status
+    bool bySignal;  // ends it by SIGINT
+    bool byStatus;  // exits with status
     int status;
 };
 
@@ -58,6 +60,10 @@ struct BreakOutcomes {
 // Runs the row once without a break for its own outcome, then runner.runs times with the
 // breaks, each in a fresh directory holding circle.in and an old circle.out.
 BreakOutcomes RunWithBreaksAtRandomMoments(const BreakRunner& runner, const BreakMoments& row);
+
+// Runs them and expects no outcome but those; prints how many of each, the host's
+// default named as given.
+void ExpectOnlyTheOutcomesOfABreak(const BreakRunner& runner, const BreakMoments& row, const char* hostDefault);
 
 // Standard error without the lines Wine itself writes (a flood of console events makes
 // it say so); everything else kept.

@@ -2,7 +2,6 @@
 // its own status and bytes, or with 255 and every message whole, or, for a break before
 // the run's start (the pre-initialisation hook), by SIGINT with nothing written.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include "runtime/testing/breaks_at_random_moments.h"
 
@@ -14,11 +13,8 @@ constexpr int kRuns = 150;
 class BreaksAtRandomMoments : public ::testing::TestWithParam<BreakMoments> {};
 
 TEST_P(BreaksAtRandomMoments, EndWithTheRunsOwnStatusOr255AndNoCutMessage) {
-    const BreakRunner runner{CIRCLE_EXECUTABLE, CIRCLE_TRACE_EXECUTABLE, {}, {SIGINT, 0}, kRuns};
-    const BreakOutcomes outcomes = RunWithBreaksAtRandomMoments(runner, GetParam());
-    EXPECT_EQ(outcomes.other, 0);
-    std::printf("%d runs: %d as without a break, %d with 255, %d by SIGINT before the run's start\n", kRuns,
-                outcomes.own, outcomes.broken, outcomes.beforeStart);
+    const BreakRunner runner{CIRCLE_EXECUTABLE, CIRCLE_TRACE_EXECUTABLE, {}, {true, false, 0}, kRuns};
+    ExpectOnlyTheOutcomesOfABreak(runner, GetParam(), "by SIGINT");
 }
 
 INSTANTIATE_TEST_SUITE_P(Breaks, BreaksAtRandomMoments, ::testing::ValuesIn(BreakMomentRows()),

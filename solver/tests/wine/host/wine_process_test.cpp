@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/testing/breaks_at_random_moments.h"
 #include "runtime/testing/child_process.h"
 #include "runtime/testing/known_runs.h"
 #include "runtime/testing/repeated_breaks.h"
@@ -307,6 +310,104 @@ TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
             for (const char* name : {"expected.stdout", "expected.circle.out", "expected.status"})
                 EXPECT_EQ(ReadFile(windowsDir / path / name), ReadFile(linuxDir / path / name)) << path << "/" << name;
     }
+}
+
+// Breaks at random moments of circle.exe's and circle-trace.exe's life, as on Linux. A
+// break before the TLS callback has installed the console handler meets Wine's default,
+// which ends the process with 0 (or by SIGINT, before Wine has taken the signal over):
+// with nothing written, it is counted apart.
+class WineBreaksAtRandomMoments : public ::testing::TestWithParam<BreakMoments> {};
+
+TEST_P(WineBreaksAtRandomMoments, EndWithTheRunsOwnStatusOr255AndNoCutMessage) {
+    constexpr int kRuns = 30;
+    const BreakRunner runner{CIRCLE_EXECUTABLE, CIRCLE_TRACE_EXECUTABLE, Wine(), {true, true, 0}, kRuns};
+    ExpectOnlyTheOutcomesOfABreak(runner, GetParam(), "with Wine's default");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wine, WineBreaksAtRandomMoments, ::testing::ValuesIn(BreakMomentRows()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A flood of breaks that begins while the write-out of the trace waits and goes on after
+// the write is done, through the final closes, the events put back and the process's
+// end: the first break taken ends the run with 255, and none that comes later ends it
+// otherwise (a console handler gone would leave Wine's default, status 0). The flood is
+// sent through a process descriptor, which never reaches another process once the run
+// has ended; Wine's own lines on standard error under the flood are let through.
+TEST(WineFloodOfBreaks, AfterABlockedWriteEndsWith255) {
+    constexpr int kMostBreaks = 100000;
+    const ScratchDirectory dir;
+    dir.Write("circle.in", "5");
+    dir.Write("circle.out", kPreviousResult);
+    ChildOptions options = WindowsCircle(dir);
+    options.stdoutTo = Stdout::BlockedPipe;
+    options.timeout = std::chrono::seconds{30};
+    std::thread flood;
+    int sent = 0;
+    bool firstTaken = false;
+    options.whileRunning = [&](pid_t pid) {
+        const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (process < 0) return;
+        firstTaken = SignalWhileWritingToStdout(pid, SIGINT, std::chrono::seconds{10});
+        flood = std::thread([process, &sent] {
+            pollfd ended{process, POLLIN, 0};
+            while (sent < kMostBreaks && ::poll(&ended, 1, 0) == 0 &&
+                   ::syscall(SYS_pidfd_send_signal, process, SIGINT, nullptr, 0) == 0)
+                ++sent;
+            ::close(process);
+        });
+    };
+    const ChildOutcome run = RunChild(options);
+    if (flood.joinable()) flood.join();
+    EXPECT_TRUE(firstTaken);
+    EXPECT_GT(sent, 0);
+    EXPECT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "");
+    EXPECT_EQ(run.status, 255) << sent << " breaks";
+    EXPECT_EQ(run.stdoutBytes, kTraceOf5);
+    EXPECT_EQ(WithoutWineLines(run.stderrBytes), "");
+    EXPECT_EQ(dir.Read("circle.out"), kPreviousResult);
+}
+
+// A break during circle-trace.exe --table, which computes its one part in its own process
+// and writes each row as it comes: the next row's write takes it, within a second, with
+// 255. The table's rows go to a file, so that no write of them waits for a reader.
+TEST(WineTableBreak, EndsItWithinASecondWith255) {
+    using Clock = std::chrono::steady_clock;
+    const ScratchDirectory dir;
+    ChildOptions options{.executable = CIRCLE_TRACE_EXECUTABLE,
+                         .arguments = {"--table"},
+                         .directory = dir.path(),
+                         .stdoutTo = Stdout::RegularFile,
+                         .timeout = std::chrono::seconds{60},
+                         .wrapper = Wine()};
+    bool sent = false;
+    Clock::duration took{};
+    options.whileRunning = [&](pid_t pid) {
+        const fs::path out = fs::path("/proc") / std::to_string(pid) / "fd" / "1";
+        const Clock::time_point setUpEnd = Clock::now() + std::chrono::seconds{20};
+        const auto rowsWritten = [&out] {
+            std::error_code error;
+            const auto size = fs::file_size(out, error);
+            return !error && size > 0;
+        };
+        while (Clock::now() < setUpEnd && !rowsWritten()) std::this_thread::sleep_for(std::chrono::milliseconds{5});
+        const Clock::time_point start = Clock::now();
+        sent = ::kill(pid, SIGINT) == 0;
+        siginfo_t info{};
+        while (Clock::now() - start < std::chrono::seconds{20} &&
+               ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds{2});
+        took = Clock::now() - start;
+        if (info.si_pid == 0) ::kill(pid, SIGKILL);
+    };
+    const ChildOutcome run = RunChild(options);
+    ASSERT_TRUE(sent);
+    EXPECT_LE(took, std::chrono::seconds{1})
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(WithoutWineLines(run.stderrBytes), "");
+    EXPECT_FALSE(run.stdoutBytes.empty());
+    EXPECT_EQ(run.stdoutBytes.back(), '\n') << "a row cut";
 }
 
 }  // namespace
