@@ -19,6 +19,7 @@ std::optional<RequestCode> Begin(RequestKind kind) {
         fake.handlers.recordBreak();
         fake.handlers.checkBreak();
     }
+    if (number == fake.breakDuring) fake.handlers.recordBreak();
     if (number == fake.failAt) return fake.failCode;
     return std::nullopt;
 }

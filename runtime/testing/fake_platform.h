@@ -52,6 +52,9 @@ struct FakePlatform {
     RequestCode failCode = 0;
     // Has a break request arrive just before request number breakAt.
     std::size_t breakAt = 0;
+    // Has one arrive during request number breakDuring, after its break check: the
+    // request is carried out, and the next check takes the break.
+    std::size_t breakDuring = 0;
 
     bool eventsTakenOver = false;
     // The handlers of the run; a break planned before StartUp took the events over

@@ -262,5 +262,19 @@ TEST_F(RunFrameTest, ABreakDuringTheFinalClosesEndsWith255Instead) {
     EXPECT_EQ(end.message, "");
 }
 
+// The write of the final close is the run's last request: a break that arrives while it
+// is carried out is taken by the closes' last look, and the run ends with 255, the bytes
+// written once; a break after that look would leave the run's status.
+TEST_F(RunFrameTest, ABreakDuringTheLastRequestOfTheFinalClosesEndsWith255) {
+    StartUp();
+    PutText(StdOutput, "5\r\n");
+    fake.breakDuring = fake.requests.size() + 1;
+    const RunEnd end = End([] { Terminate(0); });
+    EXPECT_EQ(fake.requests.size(), fake.breakDuring);
+    EXPECT_EQ(end.status, 255);
+    EXPECT_EQ(Text(fake.standardOutput), "5\r\n");
+    EXPECT_EQ(end.message, "");
+}
+
 }  // namespace
 }  // namespace circle
