@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -29,9 +30,10 @@ SavedAction saved[] = {{SIGINT, {}}, {SIGFPE, {}}, {SIGXFSZ, {}}};
 
 // The run's handlers; none until the events are taken over.
 EventHandlers handlers{};
-// Where a break is recorded, from the run's start on; and SIGINT's disposition as the
-// process was started with it, saved there.
-void (*recordBreak)() = nullptr;
+// Where a break is recorded, from the run's start on (read by the signal handler); and
+// SIGINT's disposition as the process was started with it, saved there.
+std::atomic<void (*)()> recordBreak{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
 bool breaksTakenAtStart = false;
 struct sigaction startBreakAction {};
 
@@ -42,7 +44,7 @@ bool StartedIgnored(int signal) {
 }
 
 void OnBreak(int) {
-    if (recordBreak != nullptr) recordBreak();
+    if (void (*const record)() = recordBreak; record != nullptr) record();
 }
 
 void CheckBreakRequest() {
