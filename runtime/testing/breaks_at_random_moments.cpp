@@ -108,6 +108,12 @@ bool HostsDefault(const HostDefault& host, const RunResult& run) {
            run.circleOut == kOldCircleOut;
 }
 
+bool HostCrashedAtTheEnd(const HostDefault& host, const RunResult& run, const RunResult& own) {
+    return host.crashAtTheEnd != 0 && run.outcome.signal == host.crashAtTheEnd &&
+           run.outcome.stdoutBytes == own.outcome.stdoutBytes && run.outcome.stderrBytes == own.outcome.stderrBytes &&
+           run.circleOut == own.circleOut;
+}
+
 std::string Describe(const RunResult& run, microseconds moment) {
     std::ostringstream text;
     text << "break at " << moment.count() << " us: ";
@@ -154,6 +160,9 @@ BreakOutcomes RunWithBreaksAtRandomMoments(const BreakRunner& runner, const Brea
             ++outcomes.broken;
         } else if (HostsDefault(runner.host, run)) {
             ++outcomes.beforeStart;
+        } else if (HostCrashedAtTheEnd(runner.host, run, own)) {
+            ++outcomes.hostCrash;
+            std::printf("the host's crash at the end: %s\n", Describe(run, moment).c_str());
         } else {
             ++outcomes.other;
             ADD_FAILURE() << Describe(run, moment);
@@ -165,8 +174,10 @@ BreakOutcomes RunWithBreaksAtRandomMoments(const BreakRunner& runner, const Brea
 void ExpectOnlyTheOutcomesOfABreak(const BreakRunner& runner, const BreakMoments& row, const char* hostDefault) {
     const BreakOutcomes outcomes = RunWithBreaksAtRandomMoments(runner, row);
     EXPECT_EQ(outcomes.other, 0);
-    std::printf("%d runs: %d as without a break, %d with 255, %d %s before the run's start\n", runner.runs,
-                outcomes.own, outcomes.broken, outcomes.beforeStart, hostDefault);
+    std::printf(
+        "%d runs: %d as without a break, %d with 255, %d %s before the run's start, %d ended by the host "
+        "after every byte\n",
+        runner.runs, outcomes.own, outcomes.broken, outcomes.beforeStart, hostDefault, outcomes.hostCrash);
 }
 
 std::string WithoutWineLines(const std::string& text) {

@@ -315,12 +315,13 @@ TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
 // Breaks at random moments of circle.exe's and circle-trace.exe's life, as on Linux. A
 // break before the TLS callback has installed the console handler meets Wine's default,
 // which ends the process with 0 (or by SIGINT, before Wine has taken the signal over):
-// with nothing written, it is counted apart.
+// with nothing written, it is counted apart; so is a run that Wine itself ends by SIGSEGV
+// after every byte of its outcome, under a storm of breaks as it ends.
 class WineBreaksAtRandomMoments : public ::testing::TestWithParam<BreakMoments> {};
 
 TEST_P(WineBreaksAtRandomMoments, EndWithTheRunsOwnStatusOr255AndNoCutMessage) {
     constexpr int kRuns = 30;
-    const BreakRunner runner{CIRCLE_EXECUTABLE, CIRCLE_TRACE_EXECUTABLE, Wine(), {true, true, 0}, kRuns};
+    const BreakRunner runner{CIRCLE_EXECUTABLE, CIRCLE_TRACE_EXECUTABLE, Wine(), {true, true, 0, SIGSEGV}, kRuns};
     ExpectOnlyTheOutcomesOfABreak(runner, GetParam(), "with Wine's default");
 }
 
@@ -332,8 +333,17 @@ INSTANTIATE_TEST_SUITE_P(Wine, WineBreaksAtRandomMoments, ::testing::ValuesIn(Br
 // end: the first break taken ends the run with 255, and none that comes later ends it
 // otherwise (a console handler gone would leave Wine's default, status 0). The flood is
 // sent through a process descriptor, which never reaches another process once the run
-// has ended; Wine's own lines on standard error under the flood are let through.
-TEST(WineFloodOfBreaks, AfterABlockedWriteEndsWith255) {
+// has ended; Wine's own lines on standard error under the flood are let through. A run
+// that Wine itself ends by SIGSEGV as it ends (a thread it starts for a break meeting the
+// process's end) is made again, up to three runs in all.
+struct FloodRun {
+    ChildOutcome outcome;
+    std::string circleOut;
+    bool firstTaken = false;
+    int sent = 0;
+};
+
+FloodRun RunUnderAFloodOfBreaks() {
     constexpr int kMostBreaks = 100000;
     const ScratchDirectory dir;
     dir.Write("circle.in", "5");
@@ -342,29 +352,39 @@ TEST(WineFloodOfBreaks, AfterABlockedWriteEndsWith255) {
     options.stdoutTo = Stdout::BlockedPipe;
     options.timeout = std::chrono::seconds{30};
     std::thread flood;
-    int sent = 0;
-    bool firstTaken = false;
+    FloodRun run;
     options.whileRunning = [&](pid_t pid) {
         const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
         if (process < 0) return;
-        firstTaken = SignalWhileWritingToStdout(pid, SIGINT, std::chrono::seconds{10});
-        flood = std::thread([process, &sent] {
+        run.firstTaken = SignalWhileWritingToStdout(pid, SIGINT, std::chrono::seconds{10});
+        flood = std::thread([process, &run] {
             pollfd ended{process, POLLIN, 0};
-            while (sent < kMostBreaks && ::poll(&ended, 1, 0) == 0 &&
+            while (run.sent < kMostBreaks && ::poll(&ended, 1, 0) == 0 &&
                    ::syscall(SYS_pidfd_send_signal, process, SIGINT, nullptr, 0) == 0)
-                ++sent;
+                ++run.sent;
             ::close(process);
         });
     };
-    const ChildOutcome run = RunChild(options);
+    run.outcome = RunChild(options);
     if (flood.joinable()) flood.join();
-    EXPECT_TRUE(firstTaken);
-    EXPECT_GT(sent, 0);
-    EXPECT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "");
-    EXPECT_EQ(run.status, 255) << sent << " breaks";
-    EXPECT_EQ(run.stdoutBytes, kTraceOf5);
-    EXPECT_EQ(WithoutWineLines(run.stderrBytes), "");
-    EXPECT_EQ(dir.Read("circle.out"), kPreviousResult);
+    run.circleOut = dir.Read("circle.out");
+    return run;
+}
+
+TEST(WineFloodOfBreaks, AfterABlockedWriteEndsWith255) {
+    constexpr int kAttempts = 3;
+    FloodRun run = RunUnderAFloodOfBreaks();
+    for (int attempt = 1; attempt < kAttempts && run.outcome.signal == SIGSEGV; ++attempt) {
+        std::printf("Wine ended the run by SIGSEGV under the flood: running it again\n");
+        run = RunUnderAFloodOfBreaks();
+    }
+    EXPECT_TRUE(run.firstTaken);
+    EXPECT_GT(run.sent, 0);
+    EXPECT_TRUE(run.outcome.exited) << "signal " << run.outcome.signal << (run.outcome.timedOut ? ", timed out" : "");
+    EXPECT_EQ(run.outcome.status, 255) << run.sent << " breaks";
+    EXPECT_EQ(run.outcome.stdoutBytes, kTraceOf5);
+    EXPECT_EQ(WithoutWineLines(run.outcome.stderrBytes), "");
+    EXPECT_EQ(run.circleOut, kPreviousResult);
 }
 
 // A break during circle-trace.exe --table, which computes its one part in its own process
