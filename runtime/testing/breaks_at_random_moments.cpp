@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -24,9 +25,6 @@ constexpr int kBreakStatus = 255;
 constexpr int kStormBreaks = 200;
 constexpr microseconds kStormSpacing{5};
 constexpr microseconds kLeastLife{200};
-// The end of a run, where its final actions and message are: every other run's break
-// falls into it.
-constexpr microseconds kRunsEnd{150};
 constexpr std::chrono::seconds kRunLimit{30};
 
 // What a run left: how it ended, its standard output and error, and circle.out.
@@ -62,14 +60,43 @@ void SendBreaks(pid_t pid, microseconds moment, int count, microseconds spacing)
     }
 }
 
-// How long the process lives from its exec (when the runner hands it over) to its end,
-// which is waited for without reaping it.
-void TimeLife(pid_t pid, microseconds& life) {
-    const Clock::time_point start = Clock::now();
+bool Ended(pid_t pid) {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == 0) {
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0 || info.si_pid != 0;
+}
+
+// Whether the process has a handler for SIGINT: the run has started (or, under Wine,
+// Wine has taken the signal over).
+bool TakesBreaks(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    constexpr std::string_view kCaught = "SigCgt:";
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(kCaught))
+            return (std::stoull(line.substr(kCaught.size()), nullptr, 16) >> (SIGINT - 1)) & 1;
+    return false;
+}
+
+// Waits until the process takes breaks or has ended, without reaping it.
+void AwaitTheStart(pid_t pid) {
+    const Clock::time_point limit = Clock::now() + kRunLimit;
+    while (!TakesBreaks(pid) && !Ended(pid) && Clock::now() < limit) {
     }
-    life = std::chrono::duration_cast<microseconds>(Clock::now() - start);
+}
+
+// How long the process lives from its exec (when the runner hands it over) to its start
+// and to its end, waited for without reaping it.
+struct Life {
+    microseconds start;
+    microseconds end;
+};
+
+void TimeLife(pid_t pid, Life& life) {
+    const Clock::time_point exec = Clock::now();
+    AwaitTheStart(pid);
+    life.start = std::chrono::duration_cast<microseconds>(Clock::now() - exec);
+    while (!Ended(pid)) {
+    }
+    life.end = std::chrono::duration_cast<microseconds>(Clock::now() - exec);
 }
 
 bool IsPrefix(const std::string& part, const std::string& whole) { return whole.compare(0, part.size(), part) == 0; }
@@ -116,7 +143,7 @@ bool HostCrashedAtTheEnd(const HostDefault& host, const RunResult& run, const Ru
 
 std::string Describe(const RunResult& run, microseconds moment) {
     std::ostringstream text;
-    text << "break at " << moment.count() << " us: ";
+    text << "break " << moment.count() << " us after the exec or the run's start: ";
     if (run.outcome.exited) text << "status " << run.outcome.status;
     if (run.outcome.signal != 0) text << "killed by signal " << run.outcome.signal;
     if (run.outcome.timedOut) text << ", timed out";
@@ -141,19 +168,22 @@ std::vector<BreakMoments> BreakMomentRows() {
 }
 
 BreakOutcomes RunWithBreaksAtRandomMoments(const BreakRunner& runner, const BreakMoments& row) {
-    microseconds ownLife{};
+    Life ownLife{};
     const RunResult own = RunOnce(runner, row, [&](pid_t pid) { TimeLife(pid, ownLife); });
     EXPECT_TRUE(own.outcome.exited) << "the run without a break: " << Describe(own, {});
-    const microseconds life = std::max(ownLife * 11 / 10, kLeastLife);
+    const microseconds life = std::max(ownLife.end * 11 / 10, kLeastLife);
+    const microseconds afterStart = std::max((ownLife.end - ownLife.start) * 11 / 10, kLeastLife);
     std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<microseconds::rep> anyMoment{0, life.count()};
-    std::uniform_int_distribution<microseconds::rep> atTheEnd{std::max(life - kRunsEnd, microseconds{0}).count(),
-                                                              life.count()};
+    std::uniform_int_distribution<microseconds::rep> afterTheStart{0, afterStart.count()};
     BreakOutcomes outcomes;
     for (int i = 0; i < runner.runs; ++i) {
-        const microseconds moment{i % 2 == 0 ? anyMoment(random) : atTheEnd(random)};
-        const RunResult run =
-            RunOnce(runner, row, [&](pid_t pid) { SendBreaks(pid, moment, row.breaks, row.spacing); });
+        const bool fromExec = i % 2 == 0;
+        const microseconds moment{fromExec ? anyMoment(random) : afterTheStart(random)};
+        const RunResult run = RunOnce(runner, row, [&](pid_t pid) {
+            if (!fromExec) AwaitTheStart(pid);
+            SendBreaks(pid, moment, row.breaks, row.spacing);
+        });
         if (SameAsOwn(run, own)) {
             ++outcomes.own;
         } else if (Broken(row, run, own)) {

@@ -14,8 +14,8 @@ enum class Program { Circle, Trace };
 
 // A row: which program runs on what, and the breaks each run gets: the first at a moment
 // drawn at random over the run's life (from its exec to its end as a run without breaks
-// takes them, and a tenth more; for every other run, over its last 150 µs), the others
-// after it, spacing apart.
+// takes them, and a tenth more; for every other run, from the moment the process has a
+// handler for SIGINT to its end), the others after it, spacing apart.
 struct BreakMoments {
     const char* name;
     Program program;
