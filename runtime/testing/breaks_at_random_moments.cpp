@@ -76,7 +76,8 @@ bool TakesBreaks(pid_t pid) {
     return false;
 }
 
-// Waits until the process takes breaks or has ended, without reaping it.
+// Waits until the process takes breaks or has ended, without reaping it: looks again and
+// again, since a sleep between the looks would be longer than what is left of a run.
 void AwaitTheStart(pid_t pid) {
     const Clock::time_point limit = Clock::now() + kRunLimit;
     while (!TakesBreaks(pid) && !Ended(pid) && Clock::now() < limit) {
@@ -94,8 +95,8 @@ void TimeLife(pid_t pid, Life& life) {
     const Clock::time_point exec = Clock::now();
     AwaitTheStart(pid);
     life.start = std::chrono::duration_cast<microseconds>(Clock::now() - exec);
-    while (!Ended(pid)) {
-    }
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
     life.end = std::chrono::duration_cast<microseconds>(Clock::now() - exec);
 }
 

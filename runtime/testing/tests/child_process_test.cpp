@@ -118,13 +118,16 @@ TEST(ChildProcess, ATerminalTakesTheBytesUnchanged) {
     EXPECT_EQ(run.stdoutBytes, "a\nb\r\n");
 }
 
-// The file status flags of the child's standard output, from /proc.
+// The file status flags of the child's standard output (seen as descriptor 3, a copy of
+// it), from /proc, said on standard error: a write to the full pipe itself would meet
+// EAGAIN whenever the child came to it before the runner had read the filler.
 int StdoutFlags(Stdout kind) {
-    const ChildOutcome run =
-        RunChild({.executable = kShell, .arguments = {"-c", "grep '^flags:' /proc/self/fdinfo/1"}, .stdoutTo = kind});
+    const ChildOutcome run = RunChild(
+        {.executable = kShell, .arguments = {"-c", "grep '^flags:' /proc/self/fdinfo/3 3>&1 >&2"}, .stdoutTo = kind});
     EXPECT_EQ(run.ShellStatus(), 0);
-    EXPECT_EQ(run.stdoutBytes.rfind("flags:", 0), 0U) << run.stdoutBytes;  // the filler is not in the outcome
-    return std::stoi(run.stdoutBytes.substr(run.stdoutBytes.find_first_of("01234567")), nullptr, 8);
+    EXPECT_EQ(run.stdoutBytes, "");  // the filler is not in the outcome
+    EXPECT_EQ(run.stderrBytes.rfind("flags:", 0), 0U) << run.stderrBytes;
+    return std::stoi(run.stderrBytes.substr(run.stderrBytes.find_first_of("01234567")), nullptr, 8);
 }
 
 // Both pipes start full: on the full one a write meets EAGAIN, on the blocked one it
