@@ -286,7 +286,12 @@ async function checkAccessibility(page, origin, viewport) {
     await page.addScriptTag({ path: axeScript });
     for (const open of [false, true]) {
       const state = name + (open ? ', pass table open' : '');
-      await page.evaluate((o) => { document.getElementById('pass-details').open = o; }, open);
+      const opened = await page.evaluate((o) => {
+        const details = document.getElementById('pass-details');
+        if (details !== null) details.open = o;
+        return details !== null;
+      }, open);
+      check(state + ': the pass table in a details element', opened);
       const found = await page.evaluate((tags) => axe.run(document, { runOnly: { type: 'tag', values: tags } }), kAxeTags);
       checkEqual(state + ': axe-core violations',
         found.violations.map((v) => v.id + ' (' + v.nodes.length + ': ' + v.nodes[0].target.join(' ') + ')').join(', '), '');
@@ -390,6 +395,15 @@ async function checkStale(page, origin) {
     JSON.stringify({ data: 'false', note: false }));
 }
 
+// A group of checks: one that cannot go on is a failure, and the next group still runs.
+async function group(name, checks) {
+  try {
+    await checks();
+  } catch (error) {
+    check(name, false, String(error && error.message ? error.message.split('\n')[0] : error));
+  }
+}
+
 async function main() {
   const server = await serve();
   const origin = 'http://127.0.0.1:' + server.address().port;
@@ -414,8 +428,8 @@ async function main() {
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
     const workers = watchWorkers(page);
     await checkProgress(page, origin);
-    await checkStop(page, origin, workers);
-    await checkStale(page, origin);
+    await group('stop', () => checkStop(page, origin, workers));
+    await group('stale results', () => checkStale(page, origin));
     for (const c of cases) {
       await page.goto(origin + '/?n=' + encodeURIComponent(c.text));
       const shown = await pageResult(page);
@@ -425,19 +439,21 @@ async function main() {
       if (c.text === '18749') console.log('n = 18749 in the page: ' + shown.progress);
     }
     for (const f of files) {
-      await page.goto(origin + '/');
-      await page.waitForSelector('#run:not([disabled])');
-      if (f.drop) {
-        await dropFile(page, f.bytes);
-      } else {
-        const file = join(profile, 'circle.in');
-        writeFileSync(file, f.bytes);
-        await page.setInputFiles('#file', file);
-      }
-      // A file dropped or chosen runs without Run being pressed.
-      const shown = await pageResult(page);
-      await page.screenshot({ path: join(options.shots, f.name + '.png'), fullPage: true });
-      compare(f.name, shown, f.bytes, f.n, f.readAtMost);
+      await group(f.name, async () => {
+        await page.goto(origin + '/');
+        await page.waitForSelector('#run:not([disabled])');
+        if (f.drop) {
+          await dropFile(page, f.bytes);
+        } else {
+          const file = join(profile, 'circle.in');
+          writeFileSync(file, f.bytes);
+          await page.setInputFiles('#file', file);
+        }
+        // A file dropped or chosen runs without Run being pressed.
+        const shown = await pageResult(page);
+        await page.screenshot({ path: join(options.shots, f.name + '.png'), fullPage: true });
+        compare(f.name, shown, f.bytes, f.n, f.readAtMost);
+      });
     }
     // Offline once loaded: the network goes, and a run still gives its bytes.
     await page.goto(origin + '/');
@@ -449,8 +465,8 @@ async function main() {
     await page.screenshot({ path: join(options.shots, 'offline-n=10.png'), fullPage: true });
     compare('offline n=10', offline, Buffer.from('10'), 10);
     await context.setOffline(false);
-    await checkAccessibility(page, origin, kPhone);
-    await checkAccessibility(page, origin, kDesktop);
+    await group('at 390 px', () => checkAccessibility(page, origin, kPhone));
+    await group('at 1280 px', () => checkAccessibility(page, origin, kDesktop));
   } finally {
     await context.close();
     server.close();
