@@ -57,6 +57,7 @@ constexpr int kLowestStepExponent = -5;
 constexpr int kHighestStepExponent = 6;
 // The side table of passes: monospaced digits of kCharTenths each.
 constexpr std::int64_t kTableLeft = 560;
+constexpr std::int64_t kTableGap = 4;
 constexpr std::int64_t kTableTop = 80;
 constexpr std::int64_t kRowTenths = 165;
 constexpr std::int64_t kCharTenths = 67;
@@ -81,6 +82,8 @@ constexpr std::int64_t kTitleSize = 16;
 constexpr std::int64_t kLabelOffset = 25;
 // Passes whose marks lie this near the first of them share one label, "8–20".
 constexpr std::int64_t kClusterReach = 60;
+// A mark this near the panel's right edge may have its number beyond the edge.
+constexpr std::int64_t kNearRightEdge = 300;
 constexpr char kEnDash[] = "\xE2\x80\x93";
 // The result's label is tried at these many places along its line.
 constexpr int kResultLabelSteps = 8;
@@ -821,9 +824,13 @@ void WritePassLabel(Svg& svg, const Panel& panel, std::int64_t x, std::int64_t y
     const std::int64_t side = reach + kLabelOffset;
     const std::int64_t middle = y + 27;
     const std::int64_t far = 2 * reach + kLabelOffset;
+    // Next to the panel's right edge, the place to the right is beyond the frame.
+    const std::int64_t edge = panel.Right() * kTenths;
+    const std::int64_t beyond = edge + kFrameReach + kLabelOffset;
+    const std::int64_t right = edge - x < kNearRightEdge && x + side < beyond ? beyond : x + side;
     const TextPlace places[] = {Plain(x, above, Anchor::kMiddle, kPassLabelSize),
                                 Plain(x, below, Anchor::kMiddle, kPassLabelSize),
-                                Plain(x + side, middle, Anchor::kStart, kPassLabelSize),
+                                Plain(right, middle, Anchor::kStart, kPassLabelSize),
                                 Plain(x - side, middle, Anchor::kEnd, kPassLabelSize),
                                 Plain(x + side, above, Anchor::kStart, kPassLabelSize),
                                 Plain(x - side, above, Anchor::kEnd, kPassLabelSize),
@@ -832,8 +839,15 @@ void WritePassLabel(Svg& svg, const Panel& panel, std::int64_t x, std::int64_t y
                                 Plain(x, above - far, Anchor::kMiddle, kPassLabelSize),
                                 Plain(x, below + far, Anchor::kMiddle, kPassLabelSize),
                                 Plain(x + side + far, middle, Anchor::kStart, kPassLabelSize),
-                                Plain(x - side - far, middle, Anchor::kEnd, kPassLabelSize)};
-    TextAtFirstFree(svg, panel, places, 12, label, colour);
+                                Plain(x - side - far, middle, Anchor::kEnd, kPassLabelSize),
+                                Plain(x - side - far, above - far, Anchor::kEnd, kPassLabelSize),
+                                Plain(x - side - far, below + far, Anchor::kEnd, kPassLabelSize),
+                                Plain(x + side + far, above - far, Anchor::kStart, kPassLabelSize),
+                                Plain(x + side + far, below + far, Anchor::kStart, kPassLabelSize)};
+    // A number may stand right of the panel, in the gap before the table.
+    Panel room = panel;
+    room.width = kTableLeft - kTableGap - panel.left;
+    TextAtFirstFree(svg, room, places, 16, label, colour);
 }
 
 // A dot on the curve where the sum was evaluated, a cross on the radius axis where it was
@@ -856,21 +870,31 @@ void WritePasses(Svg& svg, const PanelView& view, const PictureData& data) {
             ++i;
             continue;
         }
-        // The passes after it whose marks lie on its own, of the same colour.
+        // The passes after it whose marks each lie on the one before, of the same colour,
+        // share one number, placed around the box of their marks.
         int last = i;
         std::int64_t reach = MarkReach(data.passes[i]);
+        std::int64_t previousX = x;
+        std::int64_t previousY = y;
+        Box marks{x, y, x, y};
         while (last + 1 < data.passCount && data.passes[last + 1].raisedLow == data.passes[i].raisedLow) {
             std::int64_t nx = 0;
             std::int64_t ny = 0;
             if (!PassPlace(view, data.passes[last + 1], nx, ny)) break;
-            const std::int64_t dx = nx > x ? nx - x : x - nx;
-            const std::int64_t dy = ny > y ? ny - y : y - ny;
+            const std::int64_t dx = nx > previousX ? nx - previousX : previousX - nx;
+            const std::int64_t dy = ny > previousY ? ny - previousY : previousY - ny;
             if (dx > kClusterReach || dy > kClusterReach) break;
             ++last;
+            previousX = nx;
+            previousY = ny;
+            marks = {nx < marks.left ? nx : marks.left, ny < marks.top ? ny : marks.top,
+                     nx > marks.right ? nx : marks.right, ny > marks.bottom ? ny : marks.bottom};
             if (MarkReach(data.passes[last]) > reach) reach = MarkReach(data.passes[last]);
         }
-        WritePassLabel(svg, view.panel, x, y, reach + (last > i ? kClusterReach : 0), i, last,
-                       PassColour(data.passes[i]));
+        const std::int64_t halfWidth = (marks.right - marks.left) / 2;
+        const std::int64_t halfHeight = (marks.bottom - marks.top) / 2;
+        WritePassLabel(svg, view.panel, marks.left + halfWidth, marks.top + halfHeight,
+                       reach + (halfWidth > halfHeight ? halfWidth : halfHeight), i, last, PassColour(data.passes[i]));
         i = last + 1;
     }
 }
@@ -1092,12 +1116,13 @@ void WritePicture(const PictureData& data, PicturePut put, PictureLayout* layout
     WriteHeader(svg, data, width);
     WriteTitle(svg, data, width);
     WriteNote(svg, data);
+    // The table's texts first, so that no pass number is put where they stand.
+    WriteTable(svg, data, columns);
     const PanelView main{kMainPanel, RadiusAxis(data), AngleAxis(MainValues(data), kMainPanel, true), 0};
     WritePanel(svg, main, data, data.curve, data.curveCount, "angle sum A(x), radians");
     WriteZoomCaption(svg, data);
     const PanelView zoom{kZoomPanel, ZoomRadiusAxis(data), ZoomAngleAxis(data), FirstZoomPass(data)};
     WritePanel(svg, zoom, data, data.zoomCurve, data.zoomCount, "A(x), radians");
-    WriteTable(svg, data, columns);
     WriteLegend(svg);
     svg << "</svg>\n";
 }
