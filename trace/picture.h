@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/real6/real6.h"
+#include "trace/picture_layout.h"
 #include "trace/real6_text.h"
 
 namespace circle {
@@ -16,7 +17,7 @@ inline constexpr int kMaxCurvePoints = 21 * 1024 + 1;
 // The second panel shows the last passes, to the scale of the final interval.
 inline constexpr int kZoomPasses = 6;
 inline constexpr int kZoomSamples = 120;
-inline constexpr std::uint16_t kShortTextSize = 64;
+inline constexpr std::uint16_t kShortTextSize = 160;
 
 // A number as the picture shows it.
 struct ShortText {
@@ -66,7 +67,7 @@ int SamplesPerOctave(const PictureData& data);
 
 // The radii of the second panel, in sixteenths of the search's unit 10000 / 2^20 (so
 // that every one is exact as a Real6): from low to high, around the last passes' trial
-// radii and the final interval.
+// radii and the final interval, out to the labelled ticks at the ends of its axis.
 struct ZoomSpan {
     std::int64_t low;
     std::int64_t high;
@@ -75,8 +76,16 @@ ZoomSpan ZoomSpanOf(const PictureData& data);
 // The radius k / 16 * 10000 / 2^20, exactly.
 Real6 ZoomRadius(std::int64_t k);
 
-// Writes the picture through put, piece by piece.
+// log2 of the left end of the main panel's radius axis, with 32 fraction bits: the
+// samples of A(x) start there.
+std::int64_t RadiusAxisLow(const PictureData& data);
+
+// Writes the picture through put, piece by piece; the boxes of its texts, marks and
+// lines go to layout, where given.
 using PicturePut = void (*)(const char* text, std::uint16_t length);
-void WritePicture(const PictureData& data, PicturePut put);
+void WritePicture(const PictureData& data, PicturePut put, PictureLayout* layout = nullptr);
+
+// The data of the search for n on the chosen unit, as circle-trace --svg draws it.
+const PictureData& CollectPicture(std::int16_t value);
 
 }  // namespace circle

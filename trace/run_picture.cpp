@@ -87,11 +87,8 @@ void Collect() {
     });
     data.resultText = RealText6<Unit>(lo, kResultDecimals);
     data.traceLines = CountedLines();
-    // The samples span the axis from the smallest trial radius to 10000.
-    Real6 smallest = data.passes[0].mid;
-    for (int i = 1; i < data.passCount; ++i)
-        if (Log2OfReal6(data.passes[i].mid) < Log2OfReal6(smallest)) smallest = data.passes[i].mid;
-    const std::int64_t from = Log2OfReal6(smallest);
+    // The samples span the axis from its left end to 10000.
+    const std::int64_t from = RadiusAxisLow(data);
     const std::int64_t to = Log2Fixed(kHighestRadius);  // no sample falls on 10000 itself
     const int samples = SamplesPerOctave(data);
     for (int octave = kLowestOctave; octave <= kHighestOctave; ++octave) {
@@ -106,11 +103,18 @@ void Collect() {
 
 }  // namespace
 
-void RunPicture(std::int16_t value) {
+const PictureData& CollectPicture(std::int16_t value) {
     StartSearchRun(value);
     data.n = value;
+    data.passCount = 0;
+    data.curveCount = 0;
+    data.zoomCount = 0;
     OnChosenUnit([]<class Unit>() { Collect<Unit>(); });
-    WritePicture(data, PutPicture);
+    return data;
+}
+
+void RunPicture(std::int16_t value) {
+    WritePicture(CollectPicture(value), PutPicture);
     Flush();
     Terminate(0);
 }

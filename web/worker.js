@@ -20,20 +20,35 @@ compiled.then(
   (error) => postMessage({ kind: 'failed', text: String(error) }),
 );
 
-// circle.in's bytes in order: from a Uint8Array, or from a File read piece by piece, only
-// as far as the run asks for them. position() is how many bytes it has given so far.
+// circle.in's bytes in order: from a Uint8Array, or from a File read in slices of
+// kInputSlice bytes, only as far as the run asks for them. A run asks for 128 bytes at a
+// time; a File read 128 bytes a call took minutes for 64 MiB of blanks. position() is how
+// many bytes it has given to the run so far.
+const kInputSlice = 4 * 1024 * 1024;
+
 function inputReader(source) {
   let position = 0;
-  const read = (view) => {
-    let piece;
-    if (source instanceof Uint8Array) {
-      piece = source.subarray(position, position + view.length);
-    } else {
-      piece = new Uint8Array(new FileReaderSync().readAsArrayBuffer(source.slice(position, position + view.length)));
+  let slice = new Uint8Array(0);
+  let sliceStart = 0;
+  const bytesAt = (start, count) => {
+    if (source instanceof Uint8Array) return source.subarray(start, start + count);
+    if (start < sliceStart || start >= sliceStart + slice.length) {
+      sliceStart = start;
+      slice = new Uint8Array(new FileReaderSync().readAsArrayBuffer(source.slice(start, start + kInputSlice)));
     }
-    view.set(piece);
-    position += piece.length;
-    return piece.length;
+    return slice.subarray(start - sliceStart, start - sliceStart + count);
+  };
+  // A read is short only at the end of circle.in, even across two slices.
+  const read = (view) => {
+    let done = 0;
+    while (done < view.length) {
+      const piece = bytesAt(position, view.length - done);
+      if (piece.length === 0) break;
+      view.set(piece, done);
+      done += piece.length;
+      position += piece.length;
+    }
+    return done;
   };
   read.position = () => position;
   return read;

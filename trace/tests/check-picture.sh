@@ -22,7 +22,7 @@ for n in -5 -3 1 5 354 18749 20000; do
   grep -q "circle's radius search for n = $n: result $radius, $lines trace lines</text>" "$svg" || fail "no title with $radius"
   grep -q "result (circle.out): $radius</text>" "$svg" || fail "no result $radius"
   for pass in $(seq 20); do
-    grep -q "text-anchor=\"end\">$pass</text>" "$svg" || fail "no row for pass $pass"
+    grep -qE "text-anchor=\"end\"[^>]*>$pass</text>" "$svg" || fail "no row for pass $pass"
   done
   # Every trial radius, exactly as circle-trace N prints it, stands in the table.
   while IFS=$'\t' read -r pass mid _ value _ bound; do

@@ -1,9 +1,15 @@
-// The fixed-point logarithm that places every radius on the picture's axis.
+// The fixed-point logarithm that places every radius on the picture's axis; the places
+// of the picture's labels, clear of each other and of its marks and lines, with labelled
+// ticks at the ends of every axis; and its colours' contrast.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
 
 #include "trace/picture.h"
+#include "trace/picture_layout.h"
 
 namespace circle {
 namespace {
@@ -23,6 +29,169 @@ TEST(Log2OfReal6, TakesTheExponentIntoAccount) {
     EXPECT_EQ(Log2OfReal6(IntToReal6(1)), 0);
     EXPECT_EQ(Log2OfReal6(IntToReal6(4096)), std::int64_t{12} << 32);
     EXPECT_NEAR(static_cast<double>(Log2OfReal6(IntToReal6(10000))) / kUnit, std::log2(10000.0), 1e-8);
+}
+
+// The n of the cases above and the ends of every range: n <= 0, no polygon, the last
+// circle, the top of the range, fewer and no evaluations.
+constexpr std::int16_t kLayoutCases[] = {5,  1,   3,   354,   18749, -3,    0,     30000, 2,      4,    10,
+                                         20, 100, 353, 10000, 15000, 19999, 20000, -1,    -32768, 32767};
+
+std::string written;
+void Keep(const char* text, std::uint16_t length) { written.append(text, length); }
+
+// The picture for n, its text in `written` and its boxes in layout.
+void Draw(std::int16_t n, PictureLayout& layout) {
+    written.clear();
+    WritePicture(CollectPicture(n), Keep, &layout);
+}
+
+// The picture's own size, from its svg element, in tenths of a pixel.
+Box PictureBounds() {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(written, m, std::regex("<svg [^>]*width=\"(\\d+)\" height=\"(\\d+)\"")));
+    return {0, 0, std::stoll(m[1]) * 10, std::stoll(m[2]) * 10};
+}
+
+std::string Show(const Box& b) {
+    std::ostringstream text;
+    text << "[" << b.left << " " << b.top << " " << b.right << " " << b.bottom << "]";
+    return text.str();
+}
+
+TEST(PictureLayout, NoLabelComesNearAnotherLabelAMarkOrALine) {
+    static PictureLayout layout;
+    for (const std::int16_t n : kLayoutCases) {
+        Draw(n, layout);
+        const Box bounds = PictureBounds();
+        // The title, the table, the legend, the ticks and the axes' titles at least.
+        EXPECT_GT(layout.labelCount, 60) << n;
+        for (int i = 0; i < layout.labelCount; ++i) {
+            const Box& label = layout.labels[i];
+            EXPECT_TRUE(label.left >= bounds.left && label.right <= bounds.right && label.top >= bounds.top &&
+                        label.bottom <= bounds.bottom)
+                << "n = " << n << ": label " << Show(label) << " outside the picture";
+            for (int j = i + 1; j < layout.labelCount; ++j)
+                EXPECT_FALSE(label.Meets(layout.labels[j], kLabelClearance))
+                    << "n = " << n << ": labels " << Show(label) << " and " << Show(layout.labels[j]);
+            for (int k = 0; k < layout.obstacleCount; ++k)
+                EXPECT_FALSE(label.Meets(layout.obstacles[k], kLabelClearance))
+                    << "n = " << n << ": label " << Show(label) << " and mark or line " << Show(layout.obstacles[k]);
+        }
+    }
+}
+
+TEST(PictureLayout, EveryAxisHasALabelledTickWithinATenthOfEachEnd) {
+    static PictureLayout layout;
+    for (const std::int16_t n : kLayoutCases) {
+        Draw(n, layout);
+        ASSERT_EQ(layout.axisCount, kPictureAxes) << n;
+        for (int a = 0; a < layout.axisCount; ++a) {
+            const AxisLabels& axis = layout.axes[a];
+            const std::int64_t low = axis.from < axis.to ? axis.from : axis.to;
+            const std::int64_t high = axis.from < axis.to ? axis.to : axis.from;
+            ASSERT_GE(axis.count, 2) << "n = " << n << ", axis " << a;
+            EXPECT_LE(axis.first - low, (high - low) / 10) << "n = " << n << ", axis " << a;
+            EXPECT_LE(high - axis.last, (high - low) / 10) << "n = " << n << ", axis " << a;
+            EXPECT_GE(axis.first, low) << "n = " << n << ", axis " << a;
+            EXPECT_LE(axis.last, high) << "n = " << n << ", axis " << a;
+        }
+    }
+}
+
+TEST(PictureLayout, TheEndsOfTheRangeAreExplainedInOneLine) {
+    static PictureLayout layout;
+    for (const std::int16_t n : kLayoutCases) {
+        Draw(n, layout);
+        const bool low = written.find("n \xE2\x89\xA4 0: ") != std::string::npos;
+        const bool high = written.find("n \xE2\x89\xA5 354: ") != std::string::npos;
+        EXPECT_EQ(low, n <= 0) << n;
+        EXPECT_EQ(high, n >= 354) << n;
+        if (low) {
+            EXPECT_NE(written.find("drawn at the radius axis's left end"), std::string::npos) << n;
+        }
+        if (high) {
+            EXPECT_NE(written.find("9999.99, the top of the range"), std::string::npos) << n;
+        }
+    }
+}
+
+TEST(PictureLayout, TheLowerPanelSaysWhatItSpans) {
+    static PictureLayout layout;
+    Draw(5, layout);
+    EXPECT_NE(written.find(">the last 6 passes and the final interval</text>"), std::string::npos);
+    EXPECT_EQ(written.find("to the scale of the final interval"), std::string::npos);
+}
+
+TEST(PictureLayout, FreeIsFalseOnceTheLabelsAreFull) {
+    static PictureLayout layout;
+    layout = {};
+    for (int i = 0; i < kMostLabels; ++i) {
+        const Box box{i * 100, 0, i * 100 + 10, 10};
+        ASSERT_TRUE(layout.Free(box)) << i;
+        layout.AddLabel(box);
+    }
+    EXPECT_FALSE(layout.Free({-1000, -1000, -990, -990}));
+    layout.AddLabel({-1000, -1000, -990, -990});
+    EXPECT_EQ(layout.labelCount, kMostLabels);
+    for (int i = 0; i < kMostObstacles + 1; ++i) layout.AddObstacle({0, 0, 1, 1});
+    EXPECT_EQ(layout.obstacleCount, kMostObstacles);
+}
+
+// Relative luminance and contrast as WCAG 2 defines them.
+double Luminance(unsigned rgb) {
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        const double c = ((rgb >> (16 - 8 * i)) & 0xFF) / 255.0;
+        sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double Contrast(unsigned a, unsigned b) {
+    const double la = Luminance(a) + 0.05;
+    const double lb = Luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+}
+
+constexpr unsigned kWhiteRgb = 0xFFFFFF;
+// The final interval's #f6d55c at opacity 0.6 over white.
+constexpr unsigned kIntervalOnWhite = 0xFAE69D;
+// Decorative: the grid, the interval's fill (its edges are drawn), the dots' white rims.
+const char* const kDecorative[] = {"dddddd", "f6d55c", "ffffff"};
+
+TEST(PictureColours, TextHas4point5To1AndGraphics3To1) {
+    static PictureLayout layout;
+    for (const std::int16_t n : {std::int16_t{5}, std::int16_t{354}, std::int16_t{0}}) {
+        Draw(n, layout);
+        const std::regex text("<text[^>]* fill=\"#([0-9a-f]{6})\"");
+        int texts = 0;
+        for (auto it = std::sregex_iterator(written.begin(), written.end(), text); it != std::sregex_iterator(); ++it) {
+            const unsigned rgb = static_cast<unsigned>(std::stoul((*it)[1], nullptr, 16));
+            EXPECT_GE(Contrast(rgb, kWhiteRgb), 4.5) << (*it)[1];
+            EXPECT_GE(Contrast(rgb, kIntervalOnWhite), 4.5) << (*it)[1];
+            ++texts;
+        }
+        EXPECT_GT(texts, 10) << n;
+        // Every colour of every shape: its fill and its stroke.
+        const std::regex shape("<(line|path|circle|rect|polyline)[^>]*>");
+        const std::regex colourAttribute(" (stroke|fill)=\"#([0-9a-f]{6})\"");
+        int graphics = 0;
+        for (auto it = std::sregex_iterator(written.begin(), written.end(), shape); it != std::sregex_iterator();
+             ++it) {
+            const std::string element = it->str();
+            for (auto c = std::sregex_iterator(element.begin(), element.end(), colourAttribute);
+                 c != std::sregex_iterator(); ++c) {
+                const std::string colour = (*c)[2].str();
+                bool decorative = false;
+                for (const char* d : kDecorative) decorative = decorative || colour == d;
+                if (decorative) continue;
+                EXPECT_GE(Contrast(static_cast<unsigned>(std::stoul(colour, nullptr, 16)), kWhiteRgb), 3.0) << colour;
+                ++graphics;
+            }
+        }
+        EXPECT_GT(graphics, 20) << n;
+    }
 }
 
 }  // namespace

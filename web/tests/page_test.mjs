@@ -2,7 +2,10 @@
 // the page's exit status, message, trace lines, circle.out, pass table and picture must be
 // the bytes that circle and circle-trace give on Linux. The page is served by a server of
 // this test's own on 127.0.0.1, and no request may go anywhere else; one run is made with
-// the network taken away after the page loaded. A screenshot of every run is kept.
+// the network taken away after the page loaded. At 390 and 1280 pixels wide, after runs
+// that end in several ways, axe-core finds no violation of the WCAG 2 A and AA rules and
+// the page does not scroll sideways. Stop, stale results and a chosen file that runs at
+// once are tried too. A screenshot of every run is kept.
 //
 //   node page_test.mjs --page DIR --circle PATH --trace PATH --shots DIR [--chromium PATH]
 //
@@ -13,8 +16,11 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, extname, join, normalize } from 'node:path';
+import { createRequire } from 'node:module';
 import { parseArgs } from 'node:util';
 import { chromium } from 'playwright-core';
+
+const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 const { values: options } = parseArgs({
   options: {
@@ -35,6 +41,14 @@ const kRunTimeoutMs = 60000;
 const kLargeFileBytes = 64 * 1024 * 1024;
 // What circle reads of it at most: its number and the line's end, in a few buffers.
 const kLargeFileReadBytes = 4096;
+// A file of blanks before its number, which circle reads to its end.
+const kBlankFileBytes = 64 * 1024 * 1024;
+// The widths of a phone and of a desktop, and the rules axe-core holds the page to.
+const kPhone = { width: 390, height: 844 };
+const kDesktop = { width: 1280, height: 900 };
+const kAxeTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
+// The smallest text of the picture as a phone shows it, in CSS pixels.
+const kSmallestPictureText = 9;
 
 // Each with the n that circle reads from it, when it reads one.
 const cases = [
@@ -56,6 +70,16 @@ const files = [
   { name: 'file-blanks-and-high-bytes', bytes: Buffer.from([0x20, 0x0d, 0x0a, 0x31, 0x30, 0x0d, 0x0a, 0xff, 0xfe]), n: 10 },
   { name: 'file-large', bytes: Buffer.concat([Buffer.from('354\r\n'), Buffer.alloc(kLargeFileBytes, 0x78)]), n: 354,
     readAtMost: kLargeFileReadBytes },
+  { name: 'file-64-MiB-of-blanks', bytes: Buffer.concat([Buffer.alloc(kBlankFileBytes, 0x20), Buffer.from('5')]), n: 5 },
+];
+// The page after these runs, at both widths.
+const accessibilityCases = [
+  { name: 'n=5', text: '5' },
+  { name: 'n=0', text: '0' },
+  { name: 'n=354', text: '354' },
+  { name: 'n=18749', text: '18749' },
+  { name: 'not-an-integer', text: '5x' },
+  { name: 'out-of-range', text: '40000' },
 ];
 
 let passed = 0;
@@ -250,6 +274,136 @@ async function checkProgress(page, origin) {
   check('progress: the time taken', /^Done in \d+\.\d{3} s: circle \d+\.\d{3} s, the pass table \d+\.\d{3} s, the picture \d+\.\d{3} s\.$/.test(done), done);
 }
 
+// The page as a person meets it, after a run has ended: axe-core's rules, no sideways
+// scroll, and on a phone the picture's text no smaller than kSmallestPictureText.
+async function checkAccessibility(page, origin, viewport) {
+  await page.setViewportSize(viewport);
+  for (const c of accessibilityCases) {
+    const name = c.name + ' at ' + viewport.width + ' px';
+    await page.goto(origin + '/?n=' + encodeURIComponent(c.text));
+    await page.waitForSelector('body[data-state=done]', { timeout: kRunTimeoutMs });
+    await page.screenshot({ path: join(options.shots, 'width-' + viewport.width + '-' + c.name + '.png'), fullPage: true });
+    await page.addScriptTag({ path: axeScript });
+    for (const open of [false, true]) {
+      const state = name + (open ? ', pass table open' : '');
+      const opened = await page.evaluate((o) => {
+        const details = document.getElementById('pass-details');
+        if (details !== null) details.open = o;
+        return details !== null;
+      }, open);
+      check(state + ': the pass table in a details element', opened);
+      const found = await page.evaluate((tags) => axe.run(document, { runOnly: { type: 'tag', values: tags } }), kAxeTags);
+      checkEqual(state + ': axe-core violations',
+        found.violations.map((v) => v.id + ' (' + v.nodes.length + ': ' + v.nodes[0].target.join(' ') + ')').join(', '), '');
+      const sideways = await page.evaluate(() => document.scrollingElement.scrollWidth - document.scrollingElement.clientWidth);
+      check(state + ': no sideways scroll', sideways <= 0, 'scrolls by ' + sideways + ' px');
+    }
+    const smallest = await page.evaluate(async () => {
+      const image = document.querySelector('#picture img');
+      if (image === null) return null;
+      const svg = await (await fetch(image.src)).text();
+      const sizes = Array.from(svg.matchAll(/font-size="(\d+(?:\.\d+)?)"/g), (m) => Number(m[1]));
+      return (Math.min(...sizes) * image.getBoundingClientRect().width) / image.naturalWidth;
+    });
+    if (smallest !== null) check(name + ': the picture\u2019s smallest text', smallest >= kSmallestPictureText, smallest + ' px');
+    if (smallest !== null) {
+      const link = await page.evaluate(async () => {
+        const a = document.getElementById('picture-link');
+        const image = document.querySelector('#picture img');
+        return { shown: a.offsetParent !== null, download: a.download, same: (await (await fetch(a.href)).text()) === (await (await fetch(image.src)).text()) };
+      });
+      check(name + ': a link to the picture as SVG', link.shown && link.same && /^circle-search-.*\.svg$/.test(link.download), JSON.stringify(link));
+    }
+  }
+}
+
+// The page's workers as they start and end.
+function watchWorkers(page) {
+  const workers = { started: 0, ended: 0 };
+  page.on('worker', (w) => {
+    workers.started += 1;
+    w.on('close', () => { workers.ended += 1; });
+  });
+  return workers;
+}
+
+async function waitUntil(condition, what) {
+  const end = Date.now() + kRunTimeoutMs;
+  while (!condition()) {
+    if (Date.now() > end) throw new Error('gave up waiting for ' + what);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+// Stop pressed while circle runs (at its first trace line) and while the pass table is
+// made (at its first row): the run's worker ends, and the page says what was stopped.
+async function checkStop(page, origin, workers) {
+  for (const during of ['circle', 'search']) {
+    await page.goto(origin + '/');
+    await page.waitForSelector('#run:not([disabled])');
+    await page.fill('#input', '18749');
+    await page.evaluate((phase) => {
+      const watched = phase === 'circle' ? '#trace-lines' : '#passes tbody';
+      const observer = new MutationObserver(() => {
+        if (document.querySelector(watched).textContent === '') return;
+        observer.disconnect();
+        document.getElementById('stop').click();
+      });
+      observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+    }, during);
+    const ended = workers.ended;
+    await page.click('#run');
+    await page.waitForSelector('body[data-state=stopped]', { timeout: kRunTimeoutMs });
+    await waitUntil(() => workers.ended > ended, 'the stopped worker to end');
+    check('stop during ' + during + ': the worker ended', workers.ended === ended + 1, workers.ended - ended + ' ended');
+    const shown = await page.evaluate(() => {
+      const text = (id) => document.getElementById(id).textContent;
+      return { status: text('status'), outcome: text('outcome'), outText: text('out-text'), progress: text('progress'),
+        rows: document.querySelectorAll('#passes tbody tr').length, picture: document.querySelector('#picture img') !== null };
+    });
+    await page.screenshot({ path: join(options.shots, 'stop-during-' + during + '.png'), fullPage: true });
+    if (during === 'circle') {
+      checkEqual('stop during circle: no status', shown.status, '');
+      check('stop during circle: the page says circle was stopped', /circle was stopped/.test(shown.progress) &&
+        /no exit status/.test(shown.outcome), shown.progress + ' | ' + shown.outcome);
+    } else {
+      checkEqual('stop during the search: circle\u2019s status stays', shown.status, '0');
+      checkEqual('stop during the search: circle.out stays', shown.outText, '9999.99');
+      check('stop during the search: the page says what was stopped',
+        /circle ended with 0; the pass table and the picture were stopped/.test(shown.progress) && !shown.picture && shown.rows < 20,
+        shown.progress + ' rows ' + shown.rows);
+    }
+    // The page runs again afterwards, on its new worker.
+    await page.waitForSelector('#run:not([disabled])');
+    await page.fill('#input', '5');
+    await page.click('#run');
+    compare('after stop during ' + during, await pageResult(page), Buffer.from('5'), 5);
+  }
+}
+
+// Results stay marked as out of date while circle.in differs from what they came from.
+async function checkStale(page, origin) {
+  await page.goto(origin + '/?n=5');
+  await page.waitForSelector('body[data-state=done]', { timeout: kRunTimeoutMs });
+  const stale = () => page.evaluate(() => ({ data: document.body.dataset.stale, note: !document.getElementById('stale').hidden }));
+  checkEqual('stale: fresh after the run', JSON.stringify(await stale()), JSON.stringify({ data: 'false', note: false }));
+  await page.fill('#input', '6');
+  checkEqual('stale: marked when the box changes', JSON.stringify(await stale()), JSON.stringify({ data: 'true', note: true }));
+  await page.screenshot({ path: join(options.shots, 'stale.png'), fullPage: true });
+  await page.fill('#input', '5');
+  checkEqual('stale: fresh when the box holds the run\u2019s text again', JSON.stringify(await stale()),
+    JSON.stringify({ data: 'false', note: false }));
+}
+
+// A group of checks: one that cannot go on is a failure, and the next group still runs.
+async function group(name, checks) {
+  try {
+    await checks();
+  } catch (error) {
+    check(name, false, String(error && error.message ? error.message.split('\n')[0] : error));
+  }
+}
+
 async function main() {
   const server = await serve();
   const origin = 'http://127.0.0.1:' + server.address().port;
@@ -272,7 +426,10 @@ async function main() {
     const page = context.pages()[0] || (await context.newPage());
     page.on('pageerror', (error) => errors.push(String(error)));
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    const workers = watchWorkers(page);
     await checkProgress(page, origin);
+    await group('stop', () => checkStop(page, origin, workers));
+    await group('stale results', () => checkStale(page, origin));
     for (const c of cases) {
       await page.goto(origin + '/?n=' + encodeURIComponent(c.text));
       const shown = await pageResult(page);
@@ -282,19 +439,21 @@ async function main() {
       if (c.text === '18749') console.log('n = 18749 in the page: ' + shown.progress);
     }
     for (const f of files) {
-      await page.goto(origin + '/');
-      await page.waitForSelector('#run:not([disabled])');
-      if (f.drop) {
-        await dropFile(page, f.bytes);
-      } else {
-        const file = join(profile, 'circle.in');
-        writeFileSync(file, f.bytes);
-        await page.setInputFiles('#file', file);
-      }
-      await page.click('#run');
-      const shown = await pageResult(page);
-      await page.screenshot({ path: join(options.shots, f.name + '.png'), fullPage: true });
-      compare(f.name, shown, f.bytes, f.n, f.readAtMost);
+      await group(f.name, async () => {
+        await page.goto(origin + '/');
+        await page.waitForSelector('#run:not([disabled])');
+        if (f.drop) {
+          await dropFile(page, f.bytes);
+        } else {
+          const file = join(profile, 'circle.in');
+          writeFileSync(file, f.bytes);
+          await page.setInputFiles('#file', file);
+        }
+        // A file dropped or chosen runs without Run being pressed.
+        const shown = await pageResult(page);
+        await page.screenshot({ path: join(options.shots, f.name + '.png'), fullPage: true });
+        compare(f.name, shown, f.bytes, f.n, f.readAtMost);
+      });
     }
     // Offline once loaded: the network goes, and a run still gives its bytes.
     await page.goto(origin + '/');
@@ -306,6 +465,8 @@ async function main() {
     await page.screenshot({ path: join(options.shots, 'offline-n=10.png'), fullPage: true });
     compare('offline n=10', offline, Buffer.from('10'), 10);
     await context.setOffline(false);
+    await group('at 390 px', () => checkAccessibility(page, origin, kPhone));
+    await group('at 1280 px', () => checkAccessibility(page, origin, kDesktop));
   } finally {
     await context.close();
     server.close();
