@@ -1,6 +1,6 @@
 // The child-process runner on commands every Linux system has: the environment it hands
 // on, the wrapper, the terminal, the time-out and a setup that cannot be made.
-#include "runtime/testing/child_process.h"
+#include "runtime/testing/child_process/child_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 namespace circle::testing {
 namespace {
