@@ -118,13 +118,18 @@ TEST(ChildProcess, ATerminalTakesTheBytesUnchanged) {
     EXPECT_EQ(run.stdoutBytes, "a\nb\r\n");
 }
 
-// The file status flags of the child's standard output, from /proc.
+// The file status flags of the child's standard output, from /proc (of descriptor 3, a
+// copy of it: they belong to the pipe's open end), written to standard error: a write to
+// the full pipe would meet EAGAIN whenever the child got there before the runner began
+// to read, as it does on a loaded machine.
 int StdoutFlags(Stdout kind) {
-    const ChildOutcome run =
-        RunChild({.executable = kShell, .arguments = {"-c", "grep '^flags:' /proc/self/fdinfo/1"}, .stdoutTo = kind});
-    EXPECT_EQ(run.ShellStatus(), 0);
-    EXPECT_EQ(run.stdoutBytes.rfind("flags:", 0), 0U) << run.stdoutBytes;  // the filler is not in the outcome
-    return std::stoi(run.stdoutBytes.substr(run.stdoutBytes.find_first_of("01234567")), nullptr, 8);
+    const ChildOutcome run = RunChild({.executable = kShell,
+                                       .arguments = {"-c", "exec 3>&1 >&2; grep '^flags:' /proc/self/fdinfo/3"},
+                                       .stdoutTo = kind});
+    EXPECT_EQ(run.ShellStatus(), 0) << run.stderrBytes;
+    EXPECT_EQ(run.stdoutBytes, "");  // the filler is not in the outcome
+    EXPECT_EQ(run.stderrBytes.rfind("flags:", 0), 0U) << run.stderrBytes;
+    return std::stoi(run.stderrBytes.substr(run.stderrBytes.find_first_of("01234567")), nullptr, 8);
 }
 
 // Both pipes start full: on the full one a write meets EAGAIN, on the blocked one it
