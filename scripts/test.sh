@@ -7,9 +7,11 @@
 # and the benchmarks, built and run once briefly. Installs what is missing first, once
 # for every stage.
 #
-# Each stage prints a banner and a closing line with its counts; its output goes to a log
-# (build/test-logs/NAME.log), shown when the stage fails. The last line sums the counts of
-# every stage: "N passed, N failed". The exit status is non-zero when anything failed.
+# Each stage prints a banner and a closing line with its counts, its wall time and the
+# processor time of its processes; its output goes to a log (build/test-logs/NAME.log),
+# shown when the stage fails. The line before the last gives the whole run's times, the
+# last sums the counts of every stage: "N passed, N failed". The exit status is non-zero
+# when anything failed.
 #
 # A stage is one line of the list at the end: `stage NAME COMMAND...`. A command that runs
 # ctest through scripts/test-preset.sh is counted test by test (the stage is named after
@@ -23,6 +25,14 @@ mkdir -p "$logs"
 total_passed=0
 total_failed=0
 log_lines_on_failure=80
+run_start=$SECONDS
+
+# The processor time (user and system, in seconds) of this shell's finished children.
+children_cpu() {
+  local clock
+  clock=$(getconf CLK_TCK)
+  awk -v clock="$clock" '{ printf "%d\n", ($16 + $17) / clock }' /proc/$$/stat
+}
 
 # The reasons the skipped tests of a ctest run gave (GoogleTest prints the reason on the
 # line after "Skipped"), each with how many tests gave it.
@@ -37,7 +47,8 @@ stage() {
   local log=$logs/$name.log results=$logs/$name.xml
   rm -f "$log" "$results"
   echo "=== $name: $*"
-  local start=$SECONDS status=0
+  local start=$SECONDS cpu_start status=0
+  cpu_start=$(children_cpu)
   "$@" >"$log" 2>&1 || status=$?
   local passed=0 failed=0 skipped=0 counts
   if counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1) && [ -n "$counts" ]; then
@@ -58,7 +69,8 @@ stage() {
   if [ "$skipped" -gt 0 ]; then
     echo "    $skipped skipped (not failed), for the reasons they give: $(skip_reasons "$results")"
   fi
-  echo "=== $name: $passed passed, $failed failed$([ "$status" -eq 0 ] || echo ", exit status $status") ($((SECONDS - start)) s)"
+  echo "=== $name: $passed passed, $failed failed$([ "$status" -eq 0 ] || echo ", exit status $status")" \
+    "($((SECONDS - start)) s, $(($(children_cpu) - cpu_start)) s of processor time)"
   total_passed=$((total_passed + passed))
   total_failed=$((total_failed + failed))
 }
@@ -84,5 +96,6 @@ stage windows scripts/test-preset.sh windows
 stage wasm scripts/test-preset.sh wasm
 stage web scripts/test-web.sh
 
+echo "=== all stages: $((SECONDS - run_start)) s, $(children_cpu) s of processor time, on $(nproc) processors"
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]
