@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test, stage by stage: the suite with GCC, with Clang and at -O0,
-# the format check, the suite under the sanitizers, valgrind on the executable, the
+# Builds and runs every test, stage by stage: the suite with GCC and at -O0, the format
+# check, the suite built with Clang (optimised as the release build) under the
+# sanitizers, valgrind on the executable, the
 # software unit from standard C++ alone, the aarch64, i686, armhf, s390x and riscv64 cross
 # builds with their tests under qemu-user, the Windows cross build with its tests under
 # Wine, the WebAssembly build with its tests under node, its page in headless Chromium,
@@ -80,7 +81,6 @@ scripts/deps.sh --browser >"$logs/deps.log" 2>&1 || { cat "$logs/deps.log"; echo
 export CIRCLE_DEPS_INSTALLED=1
 
 stage default scripts/test-preset.sh default
-stage clang scripts/test-preset.sh clang
 stage debug scripts/test-preset.sh debug
 stage format scripts/check-format.sh
 stage benchmarks scripts/bench-brief.sh
