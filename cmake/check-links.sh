@@ -10,6 +10,14 @@ list=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Every archive must be there: a build that left one out cannot be checked.
+while read -r _ archive closure; do
+  # shellcheck disable=SC2086 # paths without spaces
+  for file in $archive $closure; do
+    [ -f "$file" ] || { echo "library_links: $file is not built" >&2; exit 1; }
+  done
+done <"$list"
+
 # The external symbols each archive given defines, one a line.
 defined() { "$nm" --defined-only --extern-only "$@" | awk 'NF == 3 { print $3 }' | sort -u; }
 
