@@ -10,7 +10,7 @@
 # are off, so that a run's standard error is the program's alone, but for the errors of
 # its memory set-up: under load Wine sometimes fails to map a new process's shared data
 # and exits with 1 before the program runs, and that line on standard error is how the
-# process runner (runtime/testing/child_process.h) knows to run it again. Neither the server nor
+# process runner (runtime/testing/child_process/child_process.h) knows to run it again. Neither the server nor
 # the system processes of the prefix keep the caller's output open: the test driver
 # waits for it to close.
 set -eu

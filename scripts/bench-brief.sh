@@ -7,7 +7,7 @@ scripts/deps.sh >/dev/null
 cmake --preset bench >/dev/null
 cmake --build --preset bench
 brief=(--benchmark_min_time=0.01)
-build/bench/runtime/benchmarks/unit_benchmarks "${brief[@]}"
+build/bench/runtime/arithmetic/benchmarks/unit_benchmarks "${brief[@]}"
 build/bench/solver/benchmarks/search_benchmark "${brief[@]}"
 build/bench/solver/benchmarks/whole_run_benchmarks "${brief[@]}"
 build/bench/solver/fast_chords/benchmarks/chord_benchmark "${brief[@]}"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/arithmetic/x87_unit.h"
-#include "runtime/testing/fake_platform.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
 #include "solver/program.h"
 
 namespace circle {

@@ -1,7 +1,7 @@
 // One chord a lane, in double arithmetic: the stored cosine and angle of AngleSum's loop
 // body where they are certain, and the chords to take on the exact path where they are not.
 // The lanes type L gives the vector (or scalar) types and the few operations that differ
-// between them (chord_lanes_scalar.h, chord_lanes_vector.h).
+// between them (scalar_lanes.h, vector_lanes.h).
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/testing/fuzz_fake_run.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/run_state.h"
+#include "runtime/testing/fuzz_support/fuzz_fake_run.h"
 #include "runtime/text_file/text_file.h"
 #include "solver/fuzz/number_text_check.h"
 #include "solver/fuzz/number_text_oracle.h"

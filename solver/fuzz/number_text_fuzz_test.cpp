@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testing/fuzz_replay.h"
+#include "runtime/testing/fuzz_support/fuzz_replay.h"
 #include "solver/fuzz/number_text_check.h"
 #include "solver/fuzz/number_text_oracle.h"
 

@@ -3,7 +3,7 @@
 #include <regex>
 #include <string>
 
-#include "runtime/testing/fake_platform.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
 #include "solver/fuzz/number_text_oracle.h"
 #include "solver/program.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <type_traits>
 
-#include "runtime/testing/arithmetic_units.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/arithmetic_units/arithmetic_units.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
 #include "solver/tests/x86_64_outcomes.h"

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/testing/fake_platform.h"
-#include "runtime/testing/known_runs.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "solver/program.h"
+#include "solver/tests/known_runs/known_runs.h"
 
 namespace circle {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testing/arithmetic_units.h"
-#include "runtime/testing/exact_extended.h"
-#include "runtime/testing/known_runs.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/arithmetic_units/arithmetic_units.h"
+#include "runtime/testing/exact_extended/exact_extended.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "solver/find_radius.h"
+#include "solver/tests/known_runs/known_runs.h"
 
 namespace circle {
 namespace {

@@ -9,7 +9,7 @@
 #include "runtime/arithmetic/arithmetic_setup.h"
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/arithmetic/x87_unit.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "solver/find_radius.h"
 #include "solver/tests/shards.h"
 

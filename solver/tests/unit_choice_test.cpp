@@ -8,9 +8,9 @@
 #include "runtime/arithmetic/arithmetic_setup.h"
 #include "runtime/arithmetic/x87_unit.h"
 #include "runtime/frame/checks.h"
-#include "runtime/testing/fake_platform.h"
-#include "runtime/testing/known_runs.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
 #include "solver/program.h"
+#include "solver/tests/known_runs/known_runs.h"
 
 namespace circle {
 namespace {

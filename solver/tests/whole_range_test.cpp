@@ -11,9 +11,9 @@
 
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/arithmetic/x87_unit.h"
-#include "runtime/testing/known_runs.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "solver/find_radius.h"
+#include "solver/tests/known_runs/known_runs.h"
 #include "solver/tests/shards.h"
 
 namespace circle {

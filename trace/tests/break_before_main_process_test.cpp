@@ -4,8 +4,8 @@
 // the run's start ahead of the constructors it would end by SIGINT.
 #include <gtest/gtest.h>
 
-#include "runtime/testing/child_process.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/child_process/child_process.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 namespace circle::testing {
 namespace {

@@ -3,7 +3,7 @@
 // the run's start (the pre-initialisation hook), by SIGINT with nothing written.
 #include <gtest/gtest.h>
 
-#include "runtime/testing/breaks_at_random_moments.h"
+#include "solver/tests/breaks_at_random_moments/breaks_at_random_moments.h"
 
 namespace circle::testing {
 namespace {

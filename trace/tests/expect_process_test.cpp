@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/testing/child_process.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/child_process/child_process.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 namespace circle {
 namespace {

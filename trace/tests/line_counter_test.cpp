@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/number_text/integer_text.h"
-#include "runtime/testing/fake_platform.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
 #include "runtime/text_file/text_output.h"
 #include "trace/line_counter.h"
 

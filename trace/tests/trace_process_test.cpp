@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "runtime/testing/child_process.h"
-#include "runtime/testing/known_runs.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/child_process/child_process.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
+#include "solver/tests/known_runs/known_runs.h"
 
 namespace circle {
 namespace {

@@ -271,6 +271,7 @@ async function checkProgress(page, origin) {
   check('progress: the pass count and time', seen.progress.some((text) => /^Search: pass 10 of 20, \d+\.\d{3} s$/.test(text)),
     seen.progress.filter((text) => text.startsWith('Search')).slice(0, 3).join(' | '));
   const done = await page.textContent('#progress');
+  console.log('n = 18749 in the page: ' + done);
   check('progress: the time taken', /^Done in \d+\.\d{3} s: circle \d+\.\d{3} s, the pass table \d+\.\d{3} s, the picture \d+\.\d{3} s\.$/.test(done), done);
 }
 

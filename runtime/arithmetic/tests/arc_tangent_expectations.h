@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/extended/extended.h"
-#include "runtime/testing/arc_tangent_reference.h"
+#include "runtime/testing/arc_tangent_reference/arc_tangent_reference.h"
 
 namespace circle::testing {
 

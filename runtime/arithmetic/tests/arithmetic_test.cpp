@@ -11,8 +11,8 @@
 #include "runtime/arithmetic/tests/arc_tangent_expectations.h"
 #include "runtime/extended/arc_tangent.h"
 #include "runtime/real6/real_arithmetic.h"
-#include "runtime/testing/arithmetic_units.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/arithmetic_units/arithmetic_units.h"
+#include "runtime/testing/fake_platform/run_state.h"
 
 namespace circle {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "runtime/frame/start_up.h"
 #include "runtime/platform/platform.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 namespace circle {
 namespace {

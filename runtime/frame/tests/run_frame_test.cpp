@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "runtime/text_file/text_file.h"
 #include "runtime/text_file/text_output.h"
 

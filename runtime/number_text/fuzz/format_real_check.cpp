@@ -6,8 +6,8 @@
 #include "runtime/number_text/format_real.h"
 #include "runtime/number_text/fuzz/format_real_check.h"
 #include "runtime/number_text/fuzz/format_real_oracle.h"
-#include "runtime/testing/fuzz_units.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/run_state.h"
+#include "runtime/testing/fuzz_support/fuzz_units.h"
 
 namespace circle::fuzz {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "runtime/number_text/fuzz/format_real_check.h"
 #include "runtime/number_text/fuzz/format_real_oracle.h"
-#include "runtime/testing/exact_extended.h"
-#include "runtime/testing/fuzz_replay.h"
+#include "runtime/testing/exact_extended/exact_extended.h"
+#include "runtime/testing/fuzz_support/fuzz_replay.h"
 
 namespace circle::fuzz {
 namespace {

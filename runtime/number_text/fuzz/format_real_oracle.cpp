@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "runtime/testing/exact_extended.h"
+#include "runtime/testing/exact_extended/exact_extended.h"
 
 #if defined(__SIZEOF_INT128__)
 

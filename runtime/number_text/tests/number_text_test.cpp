@@ -7,7 +7,7 @@
 
 #include "runtime/number_text/integer_text.h"
 #include "runtime/number_text/parse_integer.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "runtime/text_file/text_input.h"
 #include "runtime/text_file/text_output.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/platform/platform.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 namespace circle {
 namespace {

@@ -5,9 +5,9 @@
 #include "runtime/real6/fuzz/real6_check.h"
 #include "runtime/real6/fuzz/real6_oracle.h"
 #include "runtime/real6/real_arithmetic.h"
-#include "runtime/testing/fuzz_fake_run.h"
-#include "runtime/testing/fuzz_units.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/run_state.h"
+#include "runtime/testing/fuzz_support/fuzz_fake_run.h"
+#include "runtime/testing/fuzz_support/fuzz_units.h"
 
 namespace circle::fuzz {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "runtime/real6/fuzz/real6_check.h"
 #include "runtime/real6/fuzz/real6_oracle.h"
-#include "runtime/testing/fuzz_replay.h"
+#include "runtime/testing/fuzz_support/fuzz_replay.h"
 
 namespace circle::fuzz {
 namespace {

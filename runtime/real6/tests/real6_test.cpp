@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "runtime/real6/real_arithmetic.h"
-#include "runtime/testing/arithmetic_units.h"
-#include "runtime/testing/exact_extended.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/arithmetic_units/arithmetic_units.h"
+#include "runtime/testing/exact_extended/exact_extended.h"
+#include "runtime/testing/fake_platform/run_state.h"
 
 namespace circle {
 namespace {

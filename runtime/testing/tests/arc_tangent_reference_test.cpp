@@ -1,6 +1,6 @@
 // The arctangent reference against the x87's own results, within one unit of the exact
 // angle and no wider.
-#include "runtime/testing/arc_tangent_reference.h"
+#include "runtime/testing/arc_tangent_reference/arc_tangent_reference.h"
 
 #include <gtest/gtest.h>
 

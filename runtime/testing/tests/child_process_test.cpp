@@ -1,6 +1,6 @@
 // The child-process runner on commands every Linux system has: the environment it hands
 // on, the wrapper, the terminal, the time-out and a setup that cannot be made.
-#include "runtime/testing/child_process.h"
+#include "runtime/testing/child_process/child_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 namespace circle::testing {
 namespace {
@@ -118,13 +118,15 @@ TEST(ChildProcess, ATerminalTakesTheBytesUnchanged) {
     EXPECT_EQ(run.stdoutBytes, "a\nb\r\n");
 }
 
-// The file status flags of the child's standard output (seen as descriptor 3, a copy of
-// it), from /proc, said on standard error: a write to the full pipe itself would meet
-// EAGAIN whenever the child came to it before the runner had read the filler.
+// The file status flags of the child's standard output, from /proc (of descriptor 3, a
+// copy of it: they belong to the pipe's open end), written to standard error: a write to
+// the full pipe would meet EAGAIN whenever the child got there before the runner began
+// to read, as it does on a loaded machine.
 int StdoutFlags(Stdout kind) {
-    const ChildOutcome run = RunChild(
-        {.executable = kShell, .arguments = {"-c", "grep '^flags:' /proc/self/fdinfo/3 3>&1 >&2"}, .stdoutTo = kind});
-    EXPECT_EQ(run.ShellStatus(), 0);
+    const ChildOutcome run = RunChild({.executable = kShell,
+                                       .arguments = {"-c", "exec 3>&1 >&2; grep '^flags:' /proc/self/fdinfo/3"},
+                                       .stdoutTo = kind});
+    EXPECT_EQ(run.ShellStatus(), 0) << run.stderrBytes;
     EXPECT_EQ(run.stdoutBytes, "");  // the filler is not in the outcome
     EXPECT_EQ(run.stderrBytes.rfind("flags:", 0), 0U) << run.stderrBytes;
     return std::stoi(run.stderrBytes.substr(run.stderrBytes.find_first_of("01234567")), nullptr, 8);

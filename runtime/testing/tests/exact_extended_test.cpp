@@ -1,6 +1,6 @@
 // The exact helper that states expected values: checked against constants whose bits
 // are known, and against the product's table of powers of ten.
-#include "runtime/testing/exact_extended.h"
+#include "runtime/testing/exact_extended/exact_extended.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/number_text/integer_text.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/run_state.h"
 
 namespace circle {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "runtime/arithmetic/soft/bit_copy.h"
 #include "runtime/real6/real_arithmetic.h"
-#include "runtime/testing/fake_platform.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "solver/angle_sum.h"
 #include "solver/find_radius.h"
 

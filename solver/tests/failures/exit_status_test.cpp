@@ -19,10 +19,10 @@
 #include <optional>
 #include <string>
 
-#include "runtime/testing/child_process.h"
-#include "runtime/testing/known_runs.h"
-#include "runtime/testing/repeated_breaks.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/child_process/child_process.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
+#include "solver/tests/known_runs/known_runs.h"
+#include "solver/tests/repeated_breaks/repeated_breaks.h"
 
 namespace circle::testing {
 namespace {

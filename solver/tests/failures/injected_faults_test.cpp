@@ -15,7 +15,7 @@
 #include "runtime/frame/start_up.h"
 #include "runtime/number_text/integer_text.h"
 #include "runtime/run_codes/run_codes.h"
-#include "runtime/testing/fake_platform.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
 #include "runtime/text_file/text_file.h"
 #include "runtime/text_file/text_output.h"
 #include "solver/check_sites.h"

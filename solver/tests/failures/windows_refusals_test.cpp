@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "runtime/platform/windows/windows_error_codes.h"
-#include "runtime/testing/fake_platform.h"
-#include "runtime/testing/run_state.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
+#include "runtime/testing/fake_platform/run_state.h"
 #include "solver/program.h"
 
 namespace circle {

@@ -4,10 +4,10 @@
 
 #include "runtime/arithmetic/soft/fuzz/soft_unit_check.h"
 #include "runtime/extended/arc_tangent.h"
-#include "runtime/testing/fuzz_units.h"
+#include "runtime/testing/fuzz_support/fuzz_units.h"
 
 #if CIRCLE_HAVE_X87
-#include "runtime/testing/arc_tangent_reference.h"
+#include "runtime/testing/arc_tangent_reference/arc_tangent_reference.h"
 
 namespace circle::fuzz {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/arithmetic/soft/fuzz/soft_unit_check.h"
-#include "runtime/testing/fuzz_replay.h"
+#include "runtime/testing/fuzz_support/fuzz_replay.h"
 
 namespace circle::fuzz {
 namespace {

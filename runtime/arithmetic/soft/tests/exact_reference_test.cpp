@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/arithmetic/soft/soft_unit.h"
-#include "runtime/testing/exact_extended.h"
+#include "runtime/testing/exact_extended/exact_extended.h"
 
 namespace circle {
 namespace {

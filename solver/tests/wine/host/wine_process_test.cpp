@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/testing/breaks_at_random_moments.h"
-#include "runtime/testing/child_process.h"
-#include "runtime/testing/known_runs.h"
-#include "runtime/testing/repeated_breaks.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/child_process/child_process.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
+#include "solver/tests/breaks_at_random_moments/breaks_at_random_moments.h"
+#include "solver/tests/known_runs/known_runs.h"
+#include "solver/tests/repeated_breaks/repeated_breaks.h"
 
 namespace circle::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/testing/fuzz_check.h"
+#include "runtime/testing/fuzz_support/fuzz_check.h"
 
 namespace circle::fuzz {
 std::string CIRCLE_FUZZ_CHECK(const std::uint8_t* data, std::size_t size);

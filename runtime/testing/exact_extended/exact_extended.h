@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/extended/extended.h"
-#include "runtime/testing/printers.h"
+#include "runtime/testing/printers/printers.h"
 
 namespace circle::testing {
 

@@ -1,4 +1,4 @@
-#include "runtime/testing/known_runs.h"
+#include "solver/tests/known_runs/known_runs.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "runtime/testing/breaks_at_random_moments.h"
+#include "solver/tests/breaks_at_random_moments/breaks_at_random_moments.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <regex>
 #include <sstream>
 
-#include "runtime/testing/child_process.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/child_process/child_process.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 namespace circle::testing {
 namespace {

@@ -1,12 +1,12 @@
-#include "runtime/testing/repeated_breaks.h"
+#include "solver/tests/repeated_breaks/repeated_breaks.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 
-#include "runtime/testing/known_runs.h"
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
+#include "solver/tests/known_runs/known_runs.h"
 
 namespace circle::testing {
 

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/testing/fuzz_check.h"
+#include "runtime/testing/fuzz_support/fuzz_check.h"
 
 namespace circle::fuzz {
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "runtime/testing/child_process.h"
+#include "runtime/testing/child_process/child_process.h"
 
 namespace circle::testing {
 

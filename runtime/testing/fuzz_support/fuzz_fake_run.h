@@ -7,7 +7,7 @@
 
 #include "runtime/frame/start_up.h"
 #include "runtime/platform/platform.h"
-#include "runtime/testing/fake_platform.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
 
 namespace circle::fuzz {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/testing/fuzz_check.h"
+#include "runtime/testing/fuzz_support/fuzz_check.h"
 
 namespace circle::fuzz {
 

@@ -4,7 +4,7 @@
 // last place and the series' terms shrink by at least 4, so the sum lies within 2^11
 // units of arctan t, and pi within 2^16. Ratios below 2^-80 have arctan t between
 // t - t^3/3 and t, closer than the fixed point can tell apart in the first octant.
-#include "runtime/testing/arc_tangent_reference.h"
+#include "runtime/testing/arc_tangent_reference/arc_tangent_reference.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "runtime/testing/fake_platform.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "runtime/testing/child_process.h"
+#include "runtime/testing/child_process/child_process.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "runtime/testing/exact_extended.h"
+#include "runtime/testing/exact_extended/exact_extended.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "runtime/testing/scratch_directory.h"
+#include "runtime/testing/scratch_directory/scratch_directory.h"
 
 #include <algorithm>
 #include <fstream>

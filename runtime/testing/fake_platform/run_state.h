@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/frame/start_up.h"
-#include "runtime/testing/fake_platform.h"
-#include "runtime/testing/printers.h"
+#include "runtime/testing/fake_platform/fake_platform.h"
+#include "runtime/testing/printers/printers.h"
 
 namespace circle::testing {
 
