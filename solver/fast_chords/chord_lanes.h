@@ -43,10 +43,18 @@ inline constexpr double kLargestCosine = 1 - 0x1p-32;
 // to nearest with ties to even, as the unit rounds a square in [1/2, 1).
 inline constexpr double kSquareRounder = 0x1.8p-12;
 
-// The chords first + lane, at lanes, of one group of L::kCount lanes. The software
-// unit's operations are IEEE operations on 64-bit significands, its arctangent within
-// 2^-61 of arctan relative to it; each step below says how far its double is from the
-// unit's value, u = 2^-53 the unit roundoff, T = 2x^2 = Th + Tl exactly:
+// The chords first + lane, at lanes, of one group of L::kCount lanes. On both units,
+// the software unit and the x87 unit, every operation but the arctangent is an IEEE
+// operation on 64-bit significands, the same bits; the software unit's arctangent is
+// within 2^-61 of arctan relative to it. The x87 unit's path rests on one premise: its
+// partial arctangent (fpatan) is within one unit of the extended format's last place, a
+// relative 2^-63, as processor makers document it; its reduction above 1 (pi/2 minus
+// that, rounded: pi/2 within 2^-64 of its own, the difference at least pi/4) then stays
+// within 5 * 2^-64. So the x87 unit's arctangent is within the
+// same 2^-61, and every bound below holds for the exact path of either unit (the
+// whole-range chord test holds every chord of n = 1..19999 to both). Each step says how
+// far its double is from the unit's value, u = 2^-53 the unit roundoff,
+// T = 2x^2 = Th + Tl exactly:
 // 1. cosine = (T - i^2) / T. The numerator (Th - i^2) + Tl has two roundings; with
 //    |cosine| >= 2^-10 the first is relative to the numerator within 2^-43 too, so
 //    together within 2.01u; Th is within u of T, and the division rounds, u. The unit

@@ -64,12 +64,12 @@ void Kernel(benchmark::State& state, fast_chords::ChordKernel kernel) {
 void KernelSum(benchmark::State& state, fast_chords::ChordKernel kernel) {
     for (auto _ : state)
         for (const Real6 x : Radii())
-            benchmark::DoNotOptimize(
-                FastChordSumWith(kernel, fast_chords::kChordWindows, TwiceSquare<SoftUnit>(x), kChords, nullptr));
+            benchmark::DoNotOptimize(FastChordSumWith<SoftUnit>(kernel, fast_chords::kChordWindows,
+                                                                TwiceSquare<SoftUnit>(x), kChords, nullptr));
     SetChordTime(state);
     FastSumCounts counts;
     for (const Real6 x : Radii())
-        FastChordSumWith(kernel, fast_chords::kChordWindows, TwiceSquare<SoftUnit>(x), kChords, &counts);
+        FastChordSumWith<SoftUnit>(kernel, fast_chords::kChordWindows, TwiceSquare<SoftUnit>(x), kChords, &counts);
     state.counters["exact/chord"] = static_cast<double>(counts.exactChords) / static_cast<double>(counts.chords);
 }
 
