@@ -166,6 +166,23 @@ INSTANTIATE_TEST_SUITE_P(Available, ChordKernels, ::testing::ValuesIn(KernelsOnU
                              return std::string(kernel.param.named.name) + (unit == "software" ? "" : "_" + unit);
                          });
 
+#if CIRCLE_VECTOR_CHORDS
+// The kernels found from the processor's cpuid answers are those the compiler's own
+// run-time finds (which probes at load: the product does not link it).
+TEST(ChordKernelChoice, FindsTheKernelsTheCompilersProbeFinds) {
+    __builtin_cpu_init();
+    std::vector<std::string> expected;
+    if (__builtin_cpu_supports("avx512f")) expected.push_back("avx512");
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) expected.push_back("avx2");
+    expected.push_back("sse2");
+    expected.push_back("scalar");
+    std::vector<std::string> found;
+    for (const NamedChordKernel& kernel : fast_chords::AvailableChordKernels()) found.push_back(kernel.name);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(fast_chords::ChosenChordKernel(), fast_chords::AvailableChordKernels().front().kernel);
+}
+#endif
+
 // The arctangent's error bounds, against the software unit's arctangent (within 2^-61 of
 // the true one): the polynomial within 1.6 units of the result's last place over
 // |z| <= tan(pi/8), and the angle of a pair within 6.32.
