@@ -8,6 +8,7 @@
 
 #include "solver/fast_chords/chord_batch.h"
 #include "solver/fast_chords/double_arc_tangent.h"
+#include "solver/fast_chords/interleaved_lanes.h"
 #include "solver/fast_chords/lane_constants.h"
 
 namespace circle::fast_chords {
@@ -23,7 +24,7 @@ namespace circle::fast_chords {
 template <class L>
 [[gnu::always_inline]] inline typename L::I NearBoundary(typename L::I bits, std::int64_t window) {
     const typename L::I offset = (bits & kDroppedMask) - kDroppedHalf;
-    return L::LessEqualInteger(offset, L::SplatInteger(window)) & L::LessEqualInteger(-offset, L::SplatInteger(window));
+    return L::LessEqualSmall(offset, L::SplatInteger(window)) & L::LessEqualSmall(-offset, L::SplatInteger(window));
 }
 
 // The Real6 a double rounds to, half away from zero, as bits: the carry of the rounding
@@ -87,10 +88,11 @@ template <class L>
     const D chord = L::Indices(static_cast<double>(first + at));
     const D quotient = ((setup.twiceSquareHigh - chord * chord) + setup.twiceSquareLow) / setup.twiceSquareHigh;
     const I quotientBits = L::Bits(quotient);
-    const I size = quotientBits & ~kSignBit;
-    I exact = L::LessEqualInteger(size, L::SplatInteger(L::BitsOf(kSmallestCosine)) - 1) |
-              L::LessEqualInteger(L::SplatInteger(L::BitsOf(kLargestCosine)) + 1, size) |
-              NearBoundary<L>(quotientBits, setup.windows.cosine);
+    const D size = L::Value(quotientBits & ~kSignBit);
+    // Compared as doubles (a NaN would be out of range too), and the sign below: the
+    // processor compares doubles in every lane, 64-bit integers not everywhere.
+    const I inRange = L::LessEqual(L::Splat(kSmallestCosine), size) & L::LessEqual(size, L::Splat(kLargestCosine));
+    I exact = ~inRange | NearBoundary<L>(quotientBits, setup.windows.cosine);
     const D cosine = L::Value(RoundedToReal6<L>(quotientBits));
 
     const D square = cosine * cosine;
@@ -105,7 +107,8 @@ template <class L>
     exact |= NearBoundary<L>(thetaBits, setup.windows.angle);
     const D theta = L::Value(RoundedToReal6<L>(thetaBits));
 
-    const I negative = L::LessInteger(L::Bits(cosine), L::SplatInteger(0));
+    // The sign bit of every cosine in range (no zero, no NaN there).
+    const I negative = L::Less(cosine, L::Splat(0.0));
     const I turnedBits = L::Bits((kPiHigh - theta) + kPiLow);
     exact |= negative & NearBoundary<L>(turnedBits, setup.windows.anglePlusPi);
     const D angle = L::Select(negative, L::Value(RoundedToReal6<L>(turnedBits)), theta);
@@ -118,11 +121,17 @@ template <class L>
     L::Store(batch.turned + at, L::Value(turnedBits));
 }
 
-// Every group of the batch.
+// Groups of lanes computed side by side (interleaved_lanes.h): with eight, every kernel
+// ran faster than with two or four (chord_benchmark, on AVX-512), the two divisions and
+// the root of one group overlapping the other groups' chains.
+inline constexpr int kInterleavedGroups = 8;
+
+// Every group of the batch, kInterleavedGroups at a time.
 template <class L>
 [[gnu::always_inline]] inline void ChordLanes(const ChordSetup& setup, std::int32_t first, ChordBatch& batch) {
-    static_assert(kChordBatch % L::kCount == 0);
-    for (int at = 0; at < kChordBatch; at += L::kCount) ChordGroup<L>(setup, first, batch, at);
+    using M = InterleavedLanes<L, kInterleavedGroups>;
+    static_assert(kChordBatch % M::kCount == 0);
+    for (int at = 0; at < kChordBatch; at += M::kCount) ChordGroup<M>(setup, first, batch, at);
 }
 
 }  // namespace circle::fast_chords
