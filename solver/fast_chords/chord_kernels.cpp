@@ -59,7 +59,7 @@ VectorSupport ProbeVectorSupport() {
     unsigned ebx = 0;
     unsigned ecx = 0;
     unsigned edx = 0;
-    if (__get_cpuid_max(0, nullptr) < kLeafExtendedFeatures) return support;
+    if (static_cast<unsigned>(__get_cpuid_max(0, nullptr)) < kLeafExtendedFeatures) return support;
     __cpuid(kLeafFeatures, eax, ebx, ecx, edx);
     if ((ecx & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return support;
     const std::uint64_t state = EnabledState();

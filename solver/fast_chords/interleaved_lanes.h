@@ -54,7 +54,7 @@ template <class A, class B, class Op>
     template <class A, class B>                                                                                       \
     requires(InterleavedValue<A> || InterleavedValue<B>) [[gnu::always_inline]] inline auto operator op(const A& a,   \
                                                                                                         const B& b) { \
-        return EachPart(a, b, [](const auto& x, const auto& y) [[gnu::always_inline]] { return x op y; });            \
+        return EachPart(a, b, [](const auto& x, const auto& y) { return x op y; });                                   \
     }
 CIRCLE_INTERLEAVED_OPERATOR(+)
 CIRCLE_INTERLEAVED_OPERATOR(-)
