@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "solver/fast_chords/chord_batch.h"
 #include "solver/fast_chords/double_arc_tangent.h"
@@ -123,13 +124,19 @@ template <class L>
 
 // Groups of lanes computed side by side (interleaved_lanes.h): with eight, every kernel
 // ran faster than with two or four (chord_benchmark, on AVX-512), the two divisions and
-// the root of one group overlapping the other groups' chains.
+// the root of one group overlapping the other groups' chains. An unoptimised build gives
+// every temporary of the eight groups a stack slot of its own, over 64 KiB for one call,
+// more than a small stack holds: there one group at a time (the same bits).
+#if defined(__OPTIMIZE__)
 inline constexpr int kInterleavedGroups = 8;
+#else
+inline constexpr int kInterleavedGroups = 1;
+#endif
 
 // Every group of the batch, kInterleavedGroups at a time.
 template <class L>
 [[gnu::always_inline]] inline void ChordLanes(const ChordSetup& setup, std::int32_t first, ChordBatch& batch) {
-    using M = InterleavedLanes<L, kInterleavedGroups>;
+    using M = std::conditional_t<kInterleavedGroups == 1, L, InterleavedLanes<L, kInterleavedGroups>>;
     static_assert(kChordBatch % M::kCount == 0);
     for (int at = 0; at < kChordBatch; at += M::kCount) ChordGroup<M>(setup, first, batch, at);
 }
