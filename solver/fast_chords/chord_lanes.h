@@ -124,10 +124,16 @@ template <class L>
 
 // Groups of lanes computed side by side (interleaved_lanes.h): with eight, every kernel
 // ran faster than with two or four (chord_benchmark, on AVX-512), the two divisions and
-// the root of one group overlapping the other groups' chains. An unoptimised build gives
-// every temporary of the eight groups a stack slot of its own, over 64 KiB for one call,
-// more than a small stack holds: there one group at a time (the same bits).
-#if defined(__OPTIMIZE__)
+// the root of one group overlapping the other groups' chains. An unoptimised or an
+// address-sanitised build gives the eight groups' temporaries stack slots of their own,
+// over 64 KiB for one call, more than a small stack holds: there one group at a time
+// (the same bits).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CIRCLE_CHORDS_SANITIZED 1
+#endif
+#endif
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(CIRCLE_CHORDS_SANITIZED)
 inline constexpr int kInterleavedGroups = 8;
 #else
 inline constexpr int kInterleavedGroups = 1;
