@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Measures speed: the search for n = 18749 on the program's code on each unit beside a
 # bare loop of the same x87 operations and a plain port of the loop to double, and the
-# nanoseconds a chord of each chord kernel, of the exact path and of the double port
-# (Google Benchmark), then the whole program for n = 20000, which makes no search, against
-# a minimal C program doing the same file work, and the whole program for n = 18749 on the
-# x87 unit, on the software unit and as the double port (hyperfine).
+# nanoseconds a chord of each chord kernel, alone and summed on each unit, of each unit's
+# exact path and of the double port (Google Benchmark), then the whole program for
+# n = 20000, which makes no search, against a minimal C program doing the same file work,
+# and the whole program for n = 18749 on the x87 unit, on the software unit and as the
+# double port (hyperfine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --bench >/dev/null

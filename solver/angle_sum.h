@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
 #include "runtime/extended/arc_tangent.h"
 #include "runtime/frame/checks.h"
@@ -118,12 +117,12 @@ Real6 AngleSum(Real6 x) {
         const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), U::FromSingle(kSingleTwo));
         auto sumValue = LoadReal6<U>(sum);
         std::int32_t i = 1;
-        // Pairs, or the software unit's chord kernels, only from a start with no fault
-        // pending: a pair that fails clears the flags, and a kernel leaves every chord that
-        // could fault to the exact path.
+        // Pairs, or the chord kernels, only from a start with no fault pending on the unit:
+        // a pair that fails clears the flags, and a kernel leaves every chord that could
+        // fault to the exact path.
         if (FaultCode(U::Flags(twiceSquare)) == 0) {
-            if constexpr (std::is_same_v<U, SoftUnit> && kFastChordsApply) {
-                sumValue = FastChordSum(twiceSquare, last);
+            if constexpr (kFastChordsOn<U>) {
+                sumValue = FastChordSum<U>(twiceSquare, last);
                 i = last + 1;
             } else {
                 for (; i < last; i += 2) sumValue = AddChordPair<U>(sumValue, i, twiceSquare);

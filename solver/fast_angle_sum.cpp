@@ -1,6 +1,7 @@
 #include "solver/fast_angle_sum.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "runtime/arithmetic/soft/bit_copy.h"
 #include "solver/angle_sum.h"
@@ -50,19 +51,40 @@ double DoubleOf(soft::Value v) {
         ((v.significand >> kBelowDouble) & kDoubleFractionMask));
 }
 
-double ExactChord(double sum, std::int32_t i, soft::Value twiceSquare) {
-    return DoubleOf(angle_sum_detail::AddChordApart<SoftUnit>(ValueOf(sum), i, twiceSquare));
+// A Real6 value (0, or positive and normal) on unit U, from the double that holds it,
+// and back.
+template <class U>
+typename U::Value OnUnit(double v) {
+    if constexpr (std::is_same_v<U, SoftUnit>)
+        return ValueOf(v);
+    else
+        return U::FromBits(ValueOf(v));
+}
+
+template <class U>
+double DoubleOnUnit(typename U::Value v) {
+    if constexpr (std::is_same_v<U, SoftUnit>)
+        return DoubleOf(v);
+    else
+        return DoubleOf(U::ToBits(v));
+}
+
+template <class U>
+double ExactChord(double sum, std::int32_t i, typename U::Value twiceSquare) {
+    return DoubleOnUnit<U>(angle_sum_detail::AddChordApart<U>(OnUnit<U>(sum), i, twiceSquare));
 }
 
 // The rest of a batch from chord `at` on, each sum on the unit.
-double SumOnUnit(const ChordBatch& batch, int at, int count, std::int32_t first, double sum, soft::Value twiceSquare) {
+template <class U>
+double SumOnUnit(const ChordBatch& batch, int at, int count, std::int32_t first, double sum,
+                 typename U::Value twiceSquare) {
     for (; at < count; ++at) {
         if (batch.exact[at] != 0) {
-            sum = ExactChord(sum, first + at, twiceSquare);
+            sum = ExactChord<U>(sum, first + at, twiceSquare);
             continue;
         }
         bool fits = true;
-        sum = DoubleOf(RoundedOnUnit<SoftUnit>(SoftUnit::Add(ValueOf(sum), ValueOf(batch.angle[at])), fits));
+        sum = DoubleOnUnit<U>(RoundedOnUnit<U>(U::Add(OnUnit<U>(sum), OnUnit<U>(batch.angle[at])), fits));
     }
     return sum;
 }
@@ -98,28 +120,29 @@ constexpr double kLargestAngle = 4;
 // bits (the unit's rounding does nothing) and the Real6 rounding is one of the integer:
 // half its last place added, the bits below it cleared. A batch whose sum or angles are
 // smaller (a spread of exponents beyond 23) takes its sums on the unit from that chord on.
-double SumBatch(const ChordBatch& batch, int count, std::int32_t first, double sum, soft::Value twiceSquare) {
+template <class U>
+double SumBatch(const ChordBatch& batch, int count, std::int32_t first, double sum, typename U::Value twiceSquare) {
     const std::int32_t scaleExponent = ExponentOf(sum + kLargestAngle * count) - kFixedPointTop;
     const double unit = PowerOfTwo(scaleExponent);
     const double scale = PowerOfTwo(-scaleExponent);
     const double smallest = PowerOfTwo(scaleExponent + kReal6Bits - 1);
-    if (sum != 0 && sum < smallest) return SumOnUnit(batch, 0, count, first, sum, twiceSquare);
+    if (sum != 0 && sum < smallest) return SumOnUnit<U>(batch, 0, count, first, sum, twiceSquare);
     // Below 2^63 units, so the signed conversions are exact (and one instruction).
     auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum * scale));
     Binade binade = BinadeOf(units);
     for (int at = 0; at < count; ++at) {
         if (batch.exact[at] != 0) [[unlikely]] {
             const double exact =
-                ExactChord(static_cast<double>(static_cast<std::int64_t>(units)) * unit, first + at, twiceSquare);
-            if (exact < smallest) return SumOnUnit(batch, at + 1, count, first, exact, twiceSquare);
+                ExactChord<U>(static_cast<double>(static_cast<std::int64_t>(units)) * unit, first + at, twiceSquare);
+            if (exact < smallest) return SumOnUnit<U>(batch, at + 1, count, first, exact, twiceSquare);
             units = static_cast<std::uint64_t>(static_cast<std::int64_t>(exact * scale));
             binade = BinadeOf(units);
             continue;
         }
         const double angle = batch.angle[at];
         if (angle < smallest) [[unlikely]]
-            return SumOnUnit(batch, at, count, first, static_cast<double>(static_cast<std::int64_t>(units)) * unit,
-                             twiceSquare);
+            return SumOnUnit<U>(batch, at, count, first, static_cast<double>(static_cast<std::int64_t>(units)) * unit,
+                                twiceSquare);
         const std::uint64_t exactSum = units + static_cast<std::uint64_t>(static_cast<std::int64_t>(angle * scale));
         if (exactSum >= binade.limit) [[unlikely]]
             binade = BinadeOf(exactSum);
@@ -148,23 +171,24 @@ bool ChordSetupOf(soft::Value twiceSquare, const ChordWindows& windows, ChordSet
     return true;
 }
 
-soft::Value FastChordSumWith(ChordKernel kernel, const ChordWindows& windows, soft::Value twiceSquare,
-                             std::int32_t last, FastSumCounts* counts) {
+template <class U>
+typename U::Value FastChordSumWith(ChordKernel kernel, const ChordWindows& windows, typename U::Value twiceSquare,
+                                   std::int32_t last, FastSumCounts* counts) {
     ChordSetup setup;
     double sum = 0;
-    if (!ChordSetupOf(twiceSquare, windows, &setup)) {
-        for (std::int32_t i = 1; i <= last; ++i) sum = ExactChord(sum, i, twiceSquare);
+    if (!ChordSetupOf(U::ToBits(twiceSquare), windows, &setup)) {
+        for (std::int32_t i = 1; i <= last; ++i) sum = ExactChord<U>(sum, i, twiceSquare);
         if (counts != nullptr) {
             counts->chords += last;
             counts->exactChords += last;
         }
-        return ValueOf(sum);
+        return OnUnit<U>(sum);
     }
     ChordBatch batch;
     for (std::int32_t first = 1; first <= last; first += kChordBatch) {
         kernel(setup, first, batch);
         const int count = static_cast<int>(std::min<std::int32_t>(kChordBatch, last - first + 1));
-        sum = SumBatch(batch, count, first, sum, twiceSquare);
+        sum = SumBatch<U>(batch, count, first, sum, twiceSquare);
         if (counts != nullptr) {
             counts->chords += count;
             for (int at = 0; at < count; ++at) counts->exactChords += batch.exact[at] != 0 ? 1 : 0;
@@ -172,12 +196,23 @@ soft::Value FastChordSumWith(ChordKernel kernel, const ChordWindows& windows, so
     }
     // The exact path's divisions and roots would have raised inexact (masked: no run
     // ends on it), as the unit's flags then show.
-    soft::Raise(kFlagInexact);
-    return ValueOf(sum);
+    U::RaiseInexact();
+    return OnUnit<U>(sum);
 }
 
-soft::Value FastChordSum(soft::Value twiceSquare, std::int32_t last) {
-    return FastChordSumWith(fast_chords::ChosenChordKernel(), fast_chords::kChordWindows, twiceSquare, last, nullptr);
+template <class U>
+typename U::Value FastChordSum(typename U::Value twiceSquare, std::int32_t last) {
+    return FastChordSumWith<U>(fast_chords::ChosenChordKernel(), fast_chords::kChordWindows, twiceSquare, last,
+                               nullptr);
 }
+
+template SoftUnit::Value FastChordSum<SoftUnit>(SoftUnit::Value, std::int32_t);
+template SoftUnit::Value FastChordSumWith<SoftUnit>(ChordKernel, const ChordWindows&, SoftUnit::Value, std::int32_t,
+                                                    FastSumCounts*);
+#if CIRCLE_HAVE_X87
+template X87Unit::Value FastChordSum<X87Unit>(X87Unit::Value, std::int32_t);
+template X87Unit::Value FastChordSumWith<X87Unit>(ChordKernel, const ChordWindows&, X87Unit::Value, std::int32_t,
+                                                  FastSumCounts*);
+#endif
 
 }  // namespace circle

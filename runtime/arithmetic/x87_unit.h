@@ -143,6 +143,15 @@ struct X87Unit {
         extraFlags = 0;
         __asm__ volatile("fnclex" : "+m"(a), "+m"(b));
     }
+    // Raises inexact (precision) by an operation whose result is rounded: 1 / 3 on the
+    // unit, its divisor hidden from the compiler so that the division is not folded, and
+    // its result kept alive so that the division is not dropped.
+    static void RaiseInexact() {
+        Value three = 3;
+        __asm__("" : "+t"(three));
+        const Value third = 1 / three;
+        __asm__ volatile("" : : "t"(third));
+    }
 };
 
 static_assert(ArithmeticUnit<X87Unit>);

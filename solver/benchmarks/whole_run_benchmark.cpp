@@ -1,5 +1,5 @@
 // The whole program for the heaviest n on each unit, side by side, on the in-memory
-// platform.
+// platform, and the double port's search beside them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "runtime/arithmetic/x87_unit.h"
 #include "runtime/testing/fake_platform/fake_platform.h"
+#include "solver/benchmarks/double_port.h"
 #include "solver/program.h"
 
 namespace circle {
@@ -33,9 +34,17 @@ void BM_WholeRun_SoftUnit(benchmark::State& state) { RunWholeProgram(state, {"87
 BENCHMARK(BM_WholeRun_SoftUnit)->Unit(benchmark::kMillisecond);
 
 #if CIRCLE_HAVE_X87
+// The default run, on the x87 unit.
 void BM_WholeRun_X87Unit(benchmark::State& state) { RunWholeProgram(state, {}); }
 BENCHMARK(BM_WholeRun_X87Unit)->Unit(benchmark::kMillisecond);
 #endif
+
+// The plain double port's search for the same n, beside them: not the program's bytes,
+// and no file work.
+void BM_WholeRun_DoublePortSearch(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(bench::DoubleSearch(std::stoi(kHeaviestN), [](int) {}));
+}
+BENCHMARK(BM_WholeRun_DoublePortSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace circle

@@ -18,7 +18,8 @@ struct NamedChordKernel {
 // Every kernel the processor runs, the one AngleSum takes first and the scalar one last.
 std::span<const NamedChordKernel> AvailableChordKernels();
 
-// The fastest of them, chosen once.
+// The fastest of them, chosen on first use from the processor's own answers (never at
+// load, so that no probe runs before the run's start has set up its handlers).
 ChordKernel ChosenChordKernel();
 
 // One chord at a time, on every host.
@@ -30,9 +31,6 @@ void ScalarChords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch
 void Sse2Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 void Avx2Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 void Avx512Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
-// The eight lanes of the AVX-512 kernel on AVX2, for its tests where the processor has no
-// AVX-512; listed after the AVX2 kernel, so never the one taken.
-void Avx2EightChords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 #endif
 
 }  // namespace circle::fast_chords

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "solver/fast_chords/chord_batch.h"
 #include "solver/fast_chords/double_arc_tangent.h"
+#include "solver/fast_chords/interleaved_lanes.h"
 #include "solver/fast_chords/lane_constants.h"
 
 namespace circle::fast_chords {
@@ -23,7 +25,7 @@ namespace circle::fast_chords {
 template <class L>
 [[gnu::always_inline]] inline typename L::I NearBoundary(typename L::I bits, std::int64_t window) {
     const typename L::I offset = (bits & kDroppedMask) - kDroppedHalf;
-    return L::LessEqualInteger(offset, L::SplatInteger(window)) & L::LessEqualInteger(-offset, L::SplatInteger(window));
+    return L::LessEqualSmall(offset, L::SplatInteger(window)) & L::LessEqualSmall(-offset, L::SplatInteger(window));
 }
 
 // The Real6 a double rounds to, half away from zero, as bits: the carry of the rounding
@@ -43,10 +45,18 @@ inline constexpr double kLargestCosine = 1 - 0x1p-32;
 // to nearest with ties to even, as the unit rounds a square in [1/2, 1).
 inline constexpr double kSquareRounder = 0x1.8p-12;
 
-// The chords first + lane, at lanes, of one group of L::kCount lanes. The software
-// unit's operations are IEEE operations on 64-bit significands, its arctangent within
-// 2^-61 of arctan relative to it; each step below says how far its double is from the
-// unit's value, u = 2^-53 the unit roundoff, T = 2x^2 = Th + Tl exactly:
+// The chords first + lane, at lanes, of one group of L::kCount lanes. On both units,
+// the software unit and the x87 unit, every operation but the arctangent is an IEEE
+// operation on 64-bit significands, the same bits; the software unit's arctangent is
+// within 2^-61 of arctan relative to it. The x87 unit's path rests on one premise: its
+// partial arctangent (fpatan) is within one unit of the extended format's last place, a
+// relative 2^-63, as processor makers document it; its reduction above 1 (pi/2 minus
+// that, rounded: pi/2 within 2^-64 of its own, the difference at least pi/4) then stays
+// within 5 * 2^-64. So the x87 unit's arctangent is within the
+// same 2^-61, and every bound below holds for the exact path of either unit (the
+// whole-range chord test holds every chord of n = 1..19999 to both). Each step says how
+// far its double is from the unit's value, u = 2^-53 the unit roundoff,
+// T = 2x^2 = Th + Tl exactly:
 // 1. cosine = (T - i^2) / T. The numerator (Th - i^2) + Tl has two roundings; with
 //    |cosine| >= 2^-10 the first is relative to the numerator within 2^-43 too, so
 //    together within 2.01u; Th is within u of T, and the division rounds, u. The unit
@@ -79,10 +89,11 @@ template <class L>
     const D chord = L::Indices(static_cast<double>(first + at));
     const D quotient = ((setup.twiceSquareHigh - chord * chord) + setup.twiceSquareLow) / setup.twiceSquareHigh;
     const I quotientBits = L::Bits(quotient);
-    const I size = quotientBits & ~kSignBit;
-    I exact = L::LessEqualInteger(size, L::SplatInteger(L::BitsOf(kSmallestCosine)) - 1) |
-              L::LessEqualInteger(L::SplatInteger(L::BitsOf(kLargestCosine)) + 1, size) |
-              NearBoundary<L>(quotientBits, setup.windows.cosine);
+    const D size = L::Value(quotientBits & ~kSignBit);
+    // Compared as doubles (a NaN would be out of range too), and the sign below: the
+    // processor compares doubles in every lane, 64-bit integers not everywhere.
+    const I inRange = L::LessEqual(L::Splat(kSmallestCosine), size) & L::LessEqual(size, L::Splat(kLargestCosine));
+    I exact = ~inRange | NearBoundary<L>(quotientBits, setup.windows.cosine);
     const D cosine = L::Value(RoundedToReal6<L>(quotientBits));
 
     const D square = cosine * cosine;
@@ -97,7 +108,8 @@ template <class L>
     exact |= NearBoundary<L>(thetaBits, setup.windows.angle);
     const D theta = L::Value(RoundedToReal6<L>(thetaBits));
 
-    const I negative = L::LessInteger(L::Bits(cosine), L::SplatInteger(0));
+    // The sign bit of every cosine in range (no zero, no NaN there).
+    const I negative = L::Less(cosine, L::Splat(0.0));
     const I turnedBits = L::Bits((kPiHigh - theta) + kPiLow);
     exact |= negative & NearBoundary<L>(turnedBits, setup.windows.anglePlusPi);
     const D angle = L::Select(negative, L::Value(RoundedToReal6<L>(turnedBits)), theta);
@@ -110,11 +122,29 @@ template <class L>
     L::Store(batch.turned + at, L::Value(turnedBits));
 }
 
-// Every group of the batch.
+// Groups of lanes computed side by side (interleaved_lanes.h): with eight, every kernel
+// ran faster than with two or four (chord_benchmark, on AVX-512), the two divisions and
+// the root of one group overlapping the other groups' chains. An unoptimised or an
+// address-sanitised build gives the eight groups' temporaries stack slots of their own,
+// over 64 KiB for one call, more than a small stack holds: there one group at a time
+// (the same bits).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CIRCLE_CHORDS_SANITIZED 1
+#endif
+#endif
+#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__) && !defined(CIRCLE_CHORDS_SANITIZED)
+inline constexpr int kInterleavedGroups = 8;
+#else
+inline constexpr int kInterleavedGroups = 1;
+#endif
+
+// Every group of the batch, kInterleavedGroups at a time.
 template <class L>
 [[gnu::always_inline]] inline void ChordLanes(const ChordSetup& setup, std::int32_t first, ChordBatch& batch) {
-    static_assert(kChordBatch % L::kCount == 0);
-    for (int at = 0; at < kChordBatch; at += L::kCount) ChordGroup<L>(setup, first, batch, at);
+    using M = std::conditional_t<kInterleavedGroups == 1, L, InterleavedLanes<L, kInterleavedGroups>>;
+    static_assert(kChordBatch % M::kCount == 0);
+    for (int at = 0; at < kChordBatch; at += M::kCount) ChordGroup<M>(setup, first, batch, at);
 }
 
 }  // namespace circle::fast_chords

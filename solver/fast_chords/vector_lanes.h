@@ -29,8 +29,16 @@ struct VectorLanes {
         return lanes;
     }
     [[gnu::always_inline]] static I LessEqualInteger(I a, I b) { return reinterpret_cast<I>(a <= b); }
-    [[gnu::always_inline]] static I LessInteger(I a, I b) { return reinterpret_cast<I>(a < b); }
     [[gnu::always_inline]] static I LessEqual(D a, D b) { return reinterpret_cast<I>(a <= b); }
+    [[gnu::always_inline]] static I Less(D a, D b) { return reinterpret_cast<I>(a < b); }
+    // Of integers within the int32 range: Ops::LessEqualSmall where the instruction set
+    // compares 32-bit lanes alone (SSE2), which is exact for them.
+    [[gnu::always_inline]] static I LessEqualSmall(I a, I b) {
+        if constexpr (requires { Ops::LessEqualSmall(a, b); })
+            return Ops::LessEqualSmall(a, b);
+        else
+            return LessEqualInteger(a, b);
+    }
     [[gnu::always_inline]] static D Select(I mask, D a, D b) { return Value((mask & Bits(a)) | (~mask & Bits(b))); }
     [[gnu::always_inline]] static D MulAdd(D a, D b, D c) {
         if constexpr (Ops::kFused) return Ops::MulAdd(a, b, c);

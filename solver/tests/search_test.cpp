@@ -159,6 +159,48 @@ TYPED_TEST(SearchTest, AFaultInTheLoopEndsTheRunAtTheFirstFailingCheck) {
     }
 }
 
+// The unit's flags after AngleSum are those its exact path leaves, chord by chord on the
+// unit. On the rows whose 2x^2 is exact, no chord takes the exact path (each cosine lies
+// well inside the kernels' range), so the inexact of the chords' own operations is the
+// only flag either path raises; the last row starts with underflow pending, which both
+// keep.
+struct FlagRun {
+    const char* radius;
+    std::int16_t count;
+    bool underflowPending;
+};
+
+const FlagRun kFlagRuns[] = {
+    {"1000", 5, false},       {"1000", 200, false}, {"2", 2, false}, {"9999.9904632568359375", 5, false},
+    {"9400.5", 18749, false}, {"1000", 5, true},
+};
+
+TYPED_TEST(SearchTest, AngleSumLeavesTheFlagsOfTheExactPath) {
+    using U = TypeParam;
+    for (const FlagRun& row : kFlagRuns) {
+        SCOPED_TRACE(std::string(row.radius) + ", n = " + std::to_string(row.count));
+        n = row.count;
+        const Real6 x = RealOf(row.radius);
+        const auto start = [&] {
+            U::ClearFlags();
+            if (row.underflowPending) {
+                const auto tiny = U::FromBits(testing::Opaque({kExtendedIntegerBit, 1}));
+                ASSERT_NE(U::Flags(U::Multiply(tiny, tiny)) & kFlagUnderflow, 0);
+            }
+        };
+        start();
+        const Real6 sum = AngleSum<U>(x);
+        const std::uint8_t flags = U::Flags(LoadReal6<U>(sum));
+        start();
+        const auto radius = LoadReal6<U>(x);
+        const auto twiceSquare = U::Multiply(U::Multiply(radius, radius), U::FromSingle(kSingleTwo));
+        auto exact = LoadReal6<U>(kReal6Zero);
+        for (std::int32_t i = 1; i <= row.count; ++i) exact = angle_sum_detail::AddChordApart<U>(exact, i, twiceSquare);
+        EXPECT_EQ(flags, U::Flags(exact));
+        EXPECT_EQ(sum, StoreReal6<U>(exact, kStoreSum));
+    }
+}
+
 #if CIRCLE_HAVE_X87
 // The angle sums against the library's long double functions on the x87 unit.
 long double LongDoubleOf(Real6 r) { return X87Unit::FromBits(Real6ToExtended(r)); }

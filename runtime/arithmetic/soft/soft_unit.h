@@ -70,6 +70,8 @@ struct SoftUnit {
     // The flags are memory that every operation writes, so an expression computed again
     // after a clear raises its flags again whatever the compiler keeps of its value.
     static void ClearFlags(Value&, Value&) { ClearFlags(); }
+    // Raises inexact, as an operation whose result was rounded does.
+    static void RaiseInexact() { soft::Raise(kFlagInexact); }
 };
 
 static_assert(FieldsApartUnit<SoftUnit>);

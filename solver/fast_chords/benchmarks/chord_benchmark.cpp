@@ -1,6 +1,6 @@
 // Nanoseconds a chord over the 17 evaluations of the search for n = 18749: each kernel
-// alone, each kernel's whole sum (its chords on the exact path included), the exact path,
-// the x87 unit and the plain double port.
+// alone, each kernel's whole sum on each unit (its chords on that unit's exact path
+// included), the exact path of each unit and the plain double port.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -61,15 +61,18 @@ void Kernel(benchmark::State& state, fast_chords::ChordKernel kernel) {
     SetChordTime(state);
 }
 
+// A kernel's whole sum on a unit, its fallbacks on that unit's exact path.
+template <class Unit>
 void KernelSum(benchmark::State& state, fast_chords::ChordKernel kernel) {
+    X87Unit::LoadControlWord();
     for (auto _ : state)
         for (const Real6 x : Radii())
             benchmark::DoNotOptimize(
-                FastChordSumWith(kernel, fast_chords::kChordWindows, TwiceSquare<SoftUnit>(x), kChords, nullptr));
+                FastChordSumWith<Unit>(kernel, fast_chords::kChordWindows, TwiceSquare<Unit>(x), kChords, nullptr));
     SetChordTime(state);
     FastSumCounts counts;
     for (const Real6 x : Radii())
-        FastChordSumWith(kernel, fast_chords::kChordWindows, TwiceSquare<SoftUnit>(x), kChords, &counts);
+        FastChordSumWith<Unit>(kernel, fast_chords::kChordWindows, TwiceSquare<Unit>(x), kChords, &counts);
     state.counters["exact/chord"] = static_cast<double>(counts.exactChords) / static_cast<double>(counts.chords);
 }
 
@@ -100,7 +103,12 @@ void DoublePort(benchmark::State& state) {
 int RegisterKernels() {
     for (const fast_chords::NamedChordKernel& named : fast_chords::AvailableChordKernels()) {
         benchmark::RegisterBenchmark((std::string("Kernel/") + named.name).c_str(), Kernel, named.kernel);
-        benchmark::RegisterBenchmark((std::string("KernelSum/") + named.name).c_str(), KernelSum, named.kernel);
+        benchmark::RegisterBenchmark((std::string("KernelSum/") + named.name).c_str(), KernelSum<SoftUnit>,
+                                     named.kernel);
+#if CIRCLE_HAVE_X87
+        benchmark::RegisterBenchmark((std::string("KernelSumX87/") + named.name).c_str(), KernelSum<X87Unit>,
+                                     named.kernel);
+#endif
     }
     return 0;
 }

@@ -1,4 +1,5 @@
-// Every chord kernel the processor has against the exact path, chord by chord: over
+// Every chord kernel the processor has against the exact path of each unit the host has
+// (the software unit's, and the x87 unit's where there is one), chord by chord: over
 // passes across the range of n, over chords whose values meet Real6 rounding boundaries
 // (which windows of 0 get wrong), and the sums they make.
 #include <gtest/gtest.h>
@@ -48,6 +49,20 @@ const std::vector<Pass>& Sample() {
     return passes;
 }
 
+using testing::ExactPath;
+
+struct KernelOnUnit {
+    NamedChordKernel named;
+    const ExactPath* path;
+};
+
+std::vector<KernelOnUnit> KernelsOnUnits() {
+    std::vector<KernelOnUnit> all;
+    for (const ExactPath& path : testing::ExactPaths())
+        for (const NamedChordKernel& named : fast_chords::AvailableChordKernels()) all.push_back({named, &path});
+    return all;
+}
+
 struct Mismatches {
     std::int64_t chords = 0;
     std::int64_t exact = 0;
@@ -55,22 +70,22 @@ struct Mismatches {
     std::string first;
 };
 
-// Chords first .. first + count - 1 of a pass through a kernel, against the exact path.
-void CompareChords(const NamedChordKernel& kernel, const ChordWindows& windows, Real6 x, std::int32_t first,
+// Chords first .. first + count - 1 of a pass through a kernel, against a unit's exact path.
+void CompareChords(const KernelOnUnit& kernel, const ChordWindows& windows, Real6 x, std::int32_t first,
                    std::int32_t count, Mismatches& result) {
     const soft::Value twiceSquare = testing::TwiceSquareOf(x);
     ChordSetup setup;
     ASSERT_TRUE(ChordSetupOf(twiceSquare, windows, &setup));
     ChordBatch batch;
     for (std::int32_t start = first; start < first + count; start += kChordBatch) {
-        kernel.kernel(setup, start, batch);
+        kernel.named.kernel(setup, start, batch);
         for (int at = 0; at < kChordBatch && start + at < first + count; ++at) {
             ++result.chords;
             if (batch.exact[at] != 0) {
                 ++result.exact;
                 continue;
             }
-            const testing::ExactChord exact = testing::ExactChordOf(twiceSquare, start + at);
+            const testing::ExactChord exact = kernel.path->chord(twiceSquare, start + at);
             if (batch.cosine[at] == exact.cosine && batch.angle[at] == exact.angle) continue;
             if (result.wrong++ == 0)
                 result.first =
@@ -82,17 +97,18 @@ void CompareChords(const NamedChordKernel& kernel, const ChordWindows& windows, 
 }  // namespace
 }  // namespace circle
 
-namespace circle::fast_chords {
-void PrintTo(const NamedChordKernel& kernel, std::ostream* out) { *out << kernel.name; }
-}  // namespace circle::fast_chords
-
 namespace circle {
 namespace {
 
-class ChordKernels : public ::testing::TestWithParam<NamedChordKernel> {
+void PrintTo(const KernelOnUnit& kernel, std::ostream* out) {
+    *out << kernel.named.name << " on " << kernel.path->unit;
+}
+
+class ChordKernels : public ::testing::TestWithParam<KernelOnUnit> {
   protected:
     void SetUp() override {
         if (!kFastChordsApply) GTEST_SKIP() << "doubles evaluated wider here: every chord takes the exact path";
+        GetParam().path->prepare();
     }
 };
 
@@ -133,22 +149,39 @@ TEST_P(ChordKernels, GetChordsNearABoundaryWrongWithoutWindows) {
 TEST_P(ChordKernels, MakeTheExactPathsSums) {
     for (const Pass& pass : Sample()) {
         const soft::Value twiceSquare = testing::TwiceSquareOf(pass.x);
+        const ExactPath& path = *GetParam().path;
         double exact = 0;
-        for (std::int32_t i = 1; i <= pass.n; ++i)
-            exact = testing::SumAfter(exact, testing::ExactChordOf(twiceSquare, i).angle);
+        for (std::int32_t i = 1; i <= pass.n; ++i) exact = path.sumAfter(exact, path.chord(twiceSquare, i).angle);
         FastSumCounts counts;
-        const soft::Value sum = FastChordSumWith(GetParam().kernel, kChordWindows, twiceSquare, pass.n, &counts);
+        const soft::Value sum = path.fastSum(GetParam().named.kernel, kChordWindows, twiceSquare, pass.n, &counts);
         ASSERT_EQ(testing::DoubleOfReal6Value(sum), exact) << "n = " << pass.n;
         ASSERT_EQ(counts.chords, pass.n);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Available, ChordKernels,
-                         ::testing::ValuesIn(fast_chords::AvailableChordKernels().begin(),
-                                             fast_chords::AvailableChordKernels().end()),
-                         [](const ::testing::TestParamInfo<NamedChordKernel>& kernel) {
-                             return std::string(kernel.param.name);
+// Named by kernel, and by unit where it is not the software unit's exact path.
+INSTANTIATE_TEST_SUITE_P(Available, ChordKernels, ::testing::ValuesIn(KernelsOnUnits()),
+                         [](const ::testing::TestParamInfo<KernelOnUnit>& kernel) {
+                             const std::string unit = kernel.param.path->unit;
+                             return std::string(kernel.param.named.name) + (unit == "software" ? "" : "_" + unit);
                          });
+
+#if CIRCLE_VECTOR_CHORDS
+// The kernels found from the processor's cpuid answers are those the compiler's own
+// run-time finds (which probes at load: the product does not link it).
+TEST(ChordKernelChoice, FindsTheKernelsTheCompilersProbeFinds) {
+    __builtin_cpu_init();
+    std::vector<std::string> expected;
+    if (__builtin_cpu_supports("avx512f")) expected.push_back("avx512");
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) expected.push_back("avx2");
+    expected.push_back("sse2");
+    expected.push_back("scalar");
+    std::vector<std::string> found;
+    for (const NamedChordKernel& kernel : fast_chords::AvailableChordKernels()) found.push_back(kernel.name);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(fast_chords::ChosenChordKernel(), fast_chords::AvailableChordKernels().front().kernel);
+}
+#endif
 
 // The arctangent's error bounds, against the software unit's arctangent (within 2^-61 of
 // the true one): the polynomial within 1.6 units of the result's last place over

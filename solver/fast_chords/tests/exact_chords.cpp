@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/arithmetic/soft/bit_copy.h"
+#include "runtime/arithmetic/x87_unit.h"
 #include "runtime/real6/real_arithmetic.h"
 #include "runtime/testing/fake_platform/fake_platform.h"
 #include "runtime/testing/fake_platform/run_state.h"
@@ -16,9 +17,10 @@ constexpr int kDoubleFractionBits = 52;
 constexpr std::int32_t kDoubleBias = 1023;
 constexpr int kBelowDouble = 11;
 
-soft::Value Rounded(soft::Value v) {
+template <class U>
+typename U::Value Rounded(typename U::Value v) {
     bool fits = true;
-    return RoundedOnUnit<SoftUnit>(v, fits);
+    return RoundedOnUnit<U>(v, fits);
 }
 
 double ExactDouble(soft::Value v) {
@@ -49,24 +51,61 @@ soft::Value TwiceSquareOf(Real6 x) {
     return SoftUnit::Multiply(SoftUnit::Multiply(radius, radius), SoftUnit::FromSingle(kSingleTwo));
 }
 
-ExactChord ExactChordOf(soft::Value twiceSquare, std::int32_t i) {
+template <class U>
+ExactChord ExactChordOn(soft::Value twiceSquare, std::int32_t i) {
     using namespace angle_sum_detail;
+    const auto square = U::FromBits(twiceSquare);
     ExactChord chord;
-    chord.quotient = CosineOf<SoftUnit>(i, twiceSquare);
-    const soft::Value cosine = Rounded(chord.quotient);
-    chord.cosine = DoubleOfReal6Value(cosine);
-    const soft::Value arcTangent = ArcTangent<SoftUnit>(TangentOf<SoftUnit>(cosine));
-    chord.theta = SoftUnit::Abs(arcTangent);
-    const soft::Value stored = Rounded(arcTangent);
-    chord.turned = SoftUnit::Add(stored, SoftUnit::FromBits(kPi));
-    chord.angle = DoubleOfReal6Value(
-        TakesPi(SoftUnit::Compare(stored, SoftUnit::FromSingle(kSingleZero))) ? Rounded(chord.turned) : stored);
+    const auto quotient = CosineOf<U>(i, square);
+    chord.quotient = U::ToBits(quotient);
+    const auto cosine = Rounded<U>(quotient);
+    chord.cosine = DoubleOfReal6Value(U::ToBits(cosine));
+    const auto arcTangent = ArcTangent<U>(TangentOf<U>(cosine));
+    chord.theta = U::ToBits(U::Abs(arcTangent));
+    const auto stored = Rounded<U>(arcTangent);
+    const auto turned = U::Add(stored, U::FromBits(kPi));
+    chord.turned = U::ToBits(turned);
+    const bool takesPi = TakesPi(U::Compare(stored, U::FromSingle(kSingleZero)));
+    chord.angle = DoubleOfReal6Value(U::ToBits(takesPi ? Rounded<U>(turned) : stored));
     return chord;
 }
 
-double SumAfter(double sum, double angle) {
-    return DoubleOfReal6Value(Rounded(SoftUnit::Add(ValueOfDouble(sum), ValueOfDouble(angle))));
+template <class U>
+double SumAfterOn(double sum, double angle) {
+    const auto total = U::Add(U::FromBits(ValueOfDouble(sum)), U::FromBits(ValueOfDouble(angle)));
+    return DoubleOfReal6Value(U::ToBits(Rounded<U>(total)));
 }
+
+template ExactChord ExactChordOn<SoftUnit>(soft::Value, std::int32_t);
+template double SumAfterOn<SoftUnit>(double, double);
+#if CIRCLE_HAVE_X87
+template ExactChord ExactChordOn<X87Unit>(soft::Value, std::int32_t);
+template double SumAfterOn<X87Unit>(double, double);
+#endif
+
+namespace {
+
+template <class U>
+soft::Value FastSumOn(fast_chords::ChordKernel kernel, const fast_chords::ChordWindows& windows,
+                      soft::Value twiceSquare, std::int32_t last, FastSumCounts* counts) {
+    return U::ToBits(FastChordSumWith<U>(kernel, windows, U::FromBits(twiceSquare), last, counts));
+}
+
+template <class U>
+constexpr ExactPath ExactPathOf(const char* unit, void (*prepare)()) {
+    return {unit, ExactChordOn<U>, SumAfterOn<U>, FastSumOn<U>, prepare};
+}
+
+constexpr ExactPath kExactPaths[] = {
+    ExactPathOf<SoftUnit>("software", SoftUnit::ClearFlags),
+#if CIRCLE_HAVE_X87
+    ExactPathOf<X87Unit>("x87", X87Unit::LoadControlWord),
+#endif
+};
+
+}  // namespace
+
+std::span<const ExactPath> ExactPaths() { return kExactPaths; }
 
 double DoubleOfReal6Value(soft::Value v) { return ExactDouble(v); }
 

@@ -1,11 +1,14 @@
-// The values of one chord on the exact path, the software unit's, for the kernels' tests.
+// The values of one chord on a unit's exact path, the software unit's or the x87 unit's,
+// for the kernels' tests.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "runtime/arithmetic/soft/soft_unit.h"
 #include "runtime/real6/real6.h"
+#include "solver/fast_angle_sum.h"
 
 namespace circle::testing {
 
@@ -23,11 +26,32 @@ std::vector<Real6> EvaluatedRadii(int n);
 // 2x^2 as AngleSum forms it.
 soft::Value TwiceSquareOf(Real6 x);
 
-// Chord i of an evaluation at 2x^2: every value from a normal path without a fault.
-ExactChord ExactChordOf(soft::Value twiceSquare, std::int32_t i);
+// Chord i of an evaluation at 2x^2 on unit U (2x^2 the same on both): every value from a
+// normal path without a fault.
+template <class U>
+ExactChord ExactChordOn(soft::Value twiceSquare, std::int32_t i);
+inline ExactChord ExactChordOf(soft::Value twiceSquare, std::int32_t i) {
+    return ExactChordOn<SoftUnit>(twiceSquare, i);
+}
 
-// The sum on the unit after angle: the step of AngleSum's loop.
-double SumAfter(double sum, double angle);
+// The sum on unit U after angle: the step of AngleSum's loop.
+template <class U>
+double SumAfterOn(double sum, double angle);
+inline double SumAfter(double sum, double angle) { return SumAfterOn<SoftUnit>(sum, angle); }
+
+// A unit's exact path, and the kernels' sum on that unit, on the software unit's values
+// (2x^2 and every sum are the same bits on both units).
+struct ExactPath {
+    const char* unit;
+    ExactChord (*chord)(soft::Value twiceSquare, std::int32_t i);
+    double (*sumAfter)(double sum, double angle);
+    soft::Value (*fastSum)(fast_chords::ChordKernel kernel, const fast_chords::ChordWindows& windows,
+                           soft::Value twiceSquare, std::int32_t last, FastSumCounts* counts);
+    void (*prepare)();  // puts the unit in the state a run starts it in
+};
+
+// The software unit's, then the x87 unit's where the host has one.
+std::span<const ExactPath> ExactPaths();
 
 // A double on the unit, exactly (a Real6 value, 0 or normal).
 soft::Value ValueOfDouble(double v);

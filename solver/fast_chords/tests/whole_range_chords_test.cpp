@@ -1,5 +1,6 @@
 // Every chord of every evaluated pass for n = 1..19999 through every kernel the processor
-// has, against the exact path, and every pass's sum: label `long`, in shards. Each shard
+// has, against the exact path of each unit the host has (the software unit's, and the x87
+// unit's where there is one), and every pass's sum: label `long`, in shards. Each shard
 // reports its counts, the worst errors seen (in units of a double's last place) and the
 // first chords that windows of 0 get wrong, which the boundary table of the every-push
 // tests is taken from.
@@ -48,19 +49,23 @@ bool NearBoundary(double v, std::int64_t window) {
     return offset <= window && -offset <= window;
 }
 
-void Report(const char* name, Real6 x, std::int32_t chord, KernelTally& tally) {
+using testing::ExactPath;
+
+void Report(const char* unit, const char* name, Real6 x, std::int32_t chord, KernelTally& tally) {
     if (tally.reported++ >= kReportedBoundaryChords) return;
-    std::printf("boundary %s {{0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}}, %d\n", name, x.bytes[0], x.bytes[1],
-                x.bytes[2], x.bytes[3], x.bytes[4], x.bytes[5], chord);
+    std::printf("boundary %s %s {{0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}}, %d\n", unit, name, x.bytes[0],
+                x.bytes[1], x.bytes[2], x.bytes[3], x.bytes[4], x.bytes[5], chord);
 }
 
-void CheckPass(Real6 x, std::int32_t last, std::vector<KernelTally>& tallies, std::vector<testing::ExactChord>& exact) {
+// tallies[k] for kernel k against the path's exact chords.
+void CheckPass(const ExactPath& path, Real6 x, std::int32_t last, std::vector<KernelTally>& tallies,
+               std::vector<testing::ExactChord>& exact) {
     const soft::Value twiceSquare = testing::TwiceSquareOf(x);
     exact.resize(static_cast<std::size_t>(last) + 1);
     double exactSum = 0;
     for (std::int32_t i = 1; i <= last; ++i) {
-        exact[static_cast<std::size_t>(i)] = testing::ExactChordOf(twiceSquare, i);
-        exactSum = testing::SumAfter(exactSum, exact[static_cast<std::size_t>(i)].angle);
+        exact[static_cast<std::size_t>(i)] = path.chord(twiceSquare, i);
+        exactSum = path.sumAfter(exactSum, exact[static_cast<std::size_t>(i)].angle);
     }
     const auto kernels = fast_chords::AvailableChordKernels();
     for (std::size_t k = 0; k < kernels.size(); ++k) {
@@ -94,7 +99,7 @@ void CheckPass(Real6 x, std::int32_t last, std::vector<KernelTally>& tallies, st
                 if (bareBatch.exact[at] == 0 &&
                     (bareBatch.cosine[at] != chord.cosine || bareBatch.angle[at] != chord.angle)) {
                     ++tally.wrongWithoutWindows;
-                    Report(kernels[k].name, x, first + at, tally);
+                    Report(path.unit, kernels[k].name, x, first + at, tally);
                 }
                 if (batch.exact[at] != 0) {
                     ++tally.exact;
@@ -103,7 +108,7 @@ void CheckPass(Real6 x, std::int32_t last, std::vector<KernelTally>& tallies, st
                 if (batch.cosine[at] != chord.cosine || batch.angle[at] != chord.angle) ++tally.wrong;
             }
         }
-        const soft::Value sum = FastChordSumWith(kernels[k].kernel, kChordWindows, twiceSquare, last, nullptr);
+        const soft::Value sum = path.fastSum(kernels[k].kernel, kChordWindows, twiceSquare, last, nullptr);
         if (testing::DoubleOfReal6Value(sum) != exactSum) ++tally.wrongSums;
     }
 }
@@ -112,31 +117,36 @@ class WholeRangeChords : public ::testing::TestWithParam<int> {};
 
 TEST_P(WholeRangeChords, AreThoseOfTheExactPath) {
     const auto kernels = fast_chords::AvailableChordKernels();
-    std::vector<KernelTally> tallies(kernels.size());
+    const auto paths = testing::ExactPaths();
+    std::vector<std::vector<KernelTally>> tallies(paths.size(), std::vector<KernelTally>(kernels.size()));
     std::vector<testing::ExactChord> exact;
     std::int64_t passes = 0;
     const int first = std::max(1, testing::ShardStart(GetParam()));
     const int last = std::min(testing::kFirstWithoutEvaluation - 1, testing::ShardEnd(GetParam()));
+    for (const ExactPath& path : paths) path.prepare();
     for (int value = first; value <= last; ++value) {
         for (const Real6 x : testing::EvaluatedRadii(value)) {
-            CheckPass(x, value, tallies, exact);
+            for (std::size_t p = 0; p < paths.size(); ++p) CheckPass(paths[p], x, value, tallies[p], exact);
             ++passes;
         }
     }
-    for (std::size_t k = 0; k < kernels.size(); ++k) {
-        const KernelTally& t = tallies[k];
-        std::printf(
-            "tally %s n %d..%d passes %lld chords %lld exact %lld wrong %lld wrong-without-windows %lld "
-            "wrong-sums %lld worst-quotient %.4f worst-theta %.4f worst-turned %.4f\n",
-            kernels[k].name, first, last, static_cast<long long>(passes), static_cast<long long>(t.chords),
-            static_cast<long long>(t.exact), static_cast<long long>(t.wrong),
-            static_cast<long long>(t.wrongWithoutWindows), static_cast<long long>(t.wrongSums), t.worstQuotient,
-            t.worstTheta, t.worstTurned);
-        EXPECT_EQ(t.wrong, 0) << kernels[k].name;
-        EXPECT_EQ(t.wrongSums, 0) << kernels[k].name;
-        EXPECT_LE(t.worstQuotient, fast_chords::kChordWindows.cosine);
-        EXPECT_LE(t.worstTheta, fast_chords::kChordWindows.angle);
-        EXPECT_LE(t.worstTurned, fast_chords::kChordWindows.anglePlusPi);
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        for (std::size_t k = 0; k < kernels.size(); ++k) {
+            const KernelTally& t = tallies[p][k];
+            const char* unit = paths[p].unit;
+            std::printf(
+                "tally %s %s n %d..%d passes %lld chords %lld exact %lld wrong %lld wrong-without-windows %lld "
+                "wrong-sums %lld worst-quotient %.4f worst-theta %.4f worst-turned %.4f\n",
+                unit, kernels[k].name, first, last, static_cast<long long>(passes), static_cast<long long>(t.chords),
+                static_cast<long long>(t.exact), static_cast<long long>(t.wrong),
+                static_cast<long long>(t.wrongWithoutWindows), static_cast<long long>(t.wrongSums), t.worstQuotient,
+                t.worstTheta, t.worstTurned);
+            EXPECT_EQ(t.wrong, 0) << unit << " " << kernels[k].name;
+            EXPECT_EQ(t.wrongSums, 0) << unit << " " << kernels[k].name;
+            EXPECT_LE(t.worstQuotient, fast_chords::kChordWindows.cosine);
+            EXPECT_LE(t.worstTheta, fast_chords::kChordWindows.angle);
+            EXPECT_LE(t.worstTurned, fast_chords::kChordWindows.anglePlusPi);
+        }
     }
 }
 
