@@ -254,9 +254,17 @@ TEST(WineTrace, PrintsTheSameBytesAsOnLinux) {
     }
 }
 
-// circle-trace.exe --expect, whose cases are circle.exe's program started again by
-// CreateProcess, against the Linux one: the same lines, the same files beside the inputs
-// and the same line for a directory without circle.in.
+// Standard error of --expect with the time of its summary left out: "..., T s".
+std::string WithoutTime(const std::string& stderrBytes) {
+    const std::size_t end = stderrBytes.rfind(" s\n");
+    const std::size_t start = end == std::string::npos ? end : stderrBytes.rfind(' ', end - 1);
+    if (start == std::string::npos) return stderrBytes;
+    return stderrBytes.substr(0, start + 1) + "T" + stderrBytes.substr(end);
+}
+
+// circle-trace.exe --expect, whose cases circle's program computes in the tool's own
+// process, against the Linux one: the same lines, the same files beside the inputs and
+// the same line for a directory without a case.
 TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
     const std::vector<std::string> inputs = {"5\r\n",
                                              "x",
@@ -296,13 +304,15 @@ TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
                                                  .directory = windowsDir.path(),
                                                  .wrapper = Wine()});
         EXPECT_EQ(onLinux.status, 1);
-        EXPECT_EQ(onLinux.stderrBytes, "circle-trace: empty: no circle.in in this directory\n");
+        EXPECT_EQ(WithoutTime(onLinux.stderrBytes),
+                  "circle-trace: empty: no case in this directory\nexpect: 9 cases, statuses 0: 7, 106: 1, 201: 1, 1 "
+                  "error, T s\n");
         if (!tsv) {
             EXPECT_EQ(ReadFile(linuxDir / "case0" / "expected.status"), "0\n");
         }
         EXPECT_EQ(onWindows.status, onLinux.status);
         EXPECT_EQ(onWindows.stdoutBytes, onLinux.stdoutBytes);
-        EXPECT_EQ(onWindows.stderrBytes, onLinux.stderrBytes);
+        EXPECT_EQ(WithoutTime(onWindows.stderrBytes), WithoutTime(onLinux.stderrBytes));
         for (const std::string& path : paths)
             for (const char* name : {"expected.stdout", "expected.circle.out", "expected.status"})
                 EXPECT_EQ(ReadFile(windowsDir / path / name), ReadFile(linuxDir / path / name)) << path << "/" << name;
