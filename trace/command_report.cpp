@@ -67,6 +67,18 @@ void SayCaseError(const char* path, const char* reason) {
     SendCaseLine(line, kStandardError);
 }
 
+void PutStatusCounts(ReportLine& line, const int* counts, int statuses) {
+    const char* separator = ", statuses ";
+    for (int status = 0; status < statuses; ++status) {
+        if (counts[status] == 0) continue;
+        line.Put(separator);
+        line.PutInteger(status);
+        line.Put(": ");
+        line.PutInteger(counts[status]);
+        separator = ", ";
+    }
+}
+
 void PutElapsed(ReportLine& line) {
     const auto centiseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() / 10;

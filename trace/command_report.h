@@ -22,6 +22,8 @@ void SayCaseError(const char* path, const char* reason);
 // The summary on standard error: "LABEL: C cases ..." with what follows, and the time
 // since BeginReport.
 void SendSummary(const ReportLine& summary);
+// ", statuses S: C, ..." for every status counted (none when no status was).
+void PutStatusCounts(ReportLine& line, const int* counts, int statuses);
 // The seconds since BeginReport, with two decimals.
 void PutElapsed(ReportLine& line);
 

@@ -5,6 +5,7 @@
 
 #include "solver/program.h"
 #include "trace/case_list.h"
+#include "trace/command_cases.h"
 #include "trace/command_options.h"
 #include "trace/command_report.h"
 #include "trace/expected_set.h"
@@ -150,15 +151,7 @@ void SendExpectSummary(int cases, int errors) {
     line.Put("expect: ");
     line.PutInteger(cases);
     line.Put(cases == 1 ? " case" : " cases");
-    const char* separator = ", statuses ";
-    for (int status = 0; status < kStatusCount; ++status) {
-        if (statusCounts[status] == 0) continue;
-        line.Put(separator);
-        line.PutInteger(status);
-        line.Put(": ");
-        line.PutInteger(statusCounts[status]);
-        separator = ", ";
-    }
+    PutStatusCounts(line, statusCounts, kStatusCount);
     if (errors > 0) {
         line.Put(", ");
         line.PutInteger(errors);
@@ -187,15 +180,8 @@ int ExpectCommand(int argc, const char* const* argv) {
     const CommandOptions options =
         ReadCommandOptions(argc, argv, 2, kTsvOption | kOutOption | kJobsOption | kFromOption);
     if (!options.valid || (options.firstOperand >= argc && options.fromList == nullptr)) return Usage();
-    ClearCases();
-    for (int at = options.firstOperand; at < argc && StopStatus() == 0; ++at) AddOperand(argv[at]);
-    if (options.fromList != nullptr) {
-        if (const char* failure = AddFromList(options.fromList); failure != nullptr) {
-            SayCaseError(options.fromList, failure);
-            return kUsageStatus;
-        }
-    }
-    if (CasesOverflowed()) SayCaseError("--from", "too many cases: the rest are left out");
+    if (!CollectCommandCases(options, argc, argv)) return kUsageStatus;
+    if (StopStatus() != 0) return StopStatus();
     if (options.outDirectory != nullptr && (!MarkOutDirectory(options.outDirectory) || !PlanOutPaths())) {
         SayCaseError(options.outDirectory, "cannot be made the directory of the expected outputs");
         return kFailedStatus;

@@ -16,7 +16,9 @@ constexpr Handle kOutputHandle = 6;
 
 // The run in progress: its input, what it wrote, and why it could not go on.
 struct MemoryRun {
-    HostFile input;
+    HostFile input;             // the file, or kNoHostFile when the bytes are given
+    const std::uint8_t* bytes;  // the bytes given, and their count
+    std::uint32_t count;
     std::uint32_t inputRead;
     bool inputOpen;
     CircleRunOutput* output;
@@ -47,7 +49,7 @@ RequestCode Create(const char* name, Handle* handle) {
 // the case's file is.
 RequestCode IsCharacterDevice(Handle handle, bool* answer) {
     if (handle == kInputHandle) {
-        *answer = IsCharacterFile(run.input);
+        *answer = run.input != kNoHostFile && IsCharacterFile(run.input);
         return 0;
     }
     if (handle != kStandardInput && handle != kStandardOutput && handle != kOutputHandle) return kCodeInvalidHandle;
@@ -66,6 +68,13 @@ RequestCode Read(Handle handle, std::uint8_t* bytes, std::uint16_t count, std::u
     *done = 0;
     if (handle == kStandardInput) return 0;
     if (handle != kInputHandle) return kCodeInvalidHandle;
+    if (run.input == kNoHostFile) {
+        const std::uint32_t left = run.count - run.inputRead;
+        *done = static_cast<std::uint16_t>(left < count ? left : count);
+        std::memcpy(bytes, run.bytes + run.inputRead, *done);
+        run.inputRead += *done;
+        return 0;
+    }
     if (run.inputRead >= kLongestCase) return Trouble(MemoryRunEnd::InputTooLong);
     const long got = ReadSome(run.input, bytes, count);
     if (got == kReadStopped) return Trouble(MemoryRunEnd::Stopped);
@@ -137,6 +146,13 @@ bool NumberTaken() {
 }
 
 }  // namespace
+
+MemoryRunEnd RunInMemory(const std::uint8_t* bytes, std::uint32_t count, CircleRunOutput& output, bool* numberRead,
+                         std::int16_t* value) {
+    run.bytes = bytes;
+    run.count = count;
+    return RunInMemory(kNoHostFile, output, numberRead, value);
+}
 
 MemoryRunEnd RunInMemory(HostFile input, CircleRunOutput& output, bool* numberRead, std::int16_t* value) {
     output = CircleRunOutput{};

@@ -20,5 +20,8 @@ enum class MemoryRunEnd : std::uint8_t { Ended, InputTooLong, InputUnreadable, S
 // Runs the program on the open file; output holds what the run gave when it Ended, and
 // *n the number it read, or nullopt-like false in *numberRead where it refused it.
 MemoryRunEnd RunInMemory(HostFile input, CircleRunOutput& output, bool* numberRead, std::int16_t* n);
+// The same with circle.in's bytes given whole.
+MemoryRunEnd RunInMemory(const std::uint8_t* bytes, std::uint32_t count, CircleRunOutput& output, bool* numberRead,
+                         std::int16_t* n);
 
 }  // namespace circle

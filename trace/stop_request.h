@@ -13,6 +13,9 @@ inline constexpr int kPipeStopStatus = 141;  // as a shell reports an end by SIG
 // Takes the signals over (SIGINT stays ignored where the command was started with it
 // ignored) and ignores SIGXFSZ, so that a file-size limit refuses a write instead.
 void TakeStopSignals();
+// In a child about to start another program: the dispositions and mask the command
+// started with.
+void RestoreStartSignals();
 // 0 while no stop was requested, else the status to end with.
 int StopStatus();
 // A write to standard output met a reader that is gone.

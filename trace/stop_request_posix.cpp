@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 
 #include "trace/stop_request.h"
 
@@ -13,6 +14,8 @@ namespace {
 std::atomic<int> stopStatus{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 int wake[2] = {-1, -1};
+constexpr int kTakenSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGXFSZ};
+struct sigaction startActions[sizeof kTakenSignals / sizeof kTakenSignals[0]];
 
 void Wake() {
     const int saved = errno;
@@ -48,12 +51,19 @@ bool StartedIgnored(int signal) {
 }  // namespace
 
 void TakeStopSignals() {
+    for (std::size_t i = 0; i < sizeof kTakenSignals / sizeof kTakenSignals[0]; ++i)
+        sigaction(kTakenSignals[i], nullptr, &startActions[i]);
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         if (!StartedIgnored(signal)) Install(signal, OnBreak);
     Install(SIGPIPE, OnPipe);
     Install(SIGCHLD, OnChild);
     Install(SIGXFSZ, SIG_IGN);
+}
+
+void RestoreStartSignals() {
+    for (std::size_t i = 0; i < sizeof kTakenSignals / sizeof kTakenSignals[0]; ++i)
+        sigaction(kTakenSignals[i], &startActions[i], nullptr);
 }
 
 int StopStatus() { return stopStatus.load(); }

@@ -27,6 +27,8 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 
 void TakeStopSignals() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
+void RestoreStartSignals() {}
+
 int StopStatus() { return stopStatus.load(); }
 
 void RequestPipeStop() { Request(kPipeStopStatus); }

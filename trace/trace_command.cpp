@@ -8,6 +8,7 @@
 #include "trace/arguments.h"
 #include "trace/expect_command.h"
 #include "trace/host_files.h"
+#include "trace/judge_command.h"
 #include "trace/results_table.h"
 #include "trace/stop_request.h"
 #include "trace/trace.h"
@@ -17,7 +18,12 @@
 namespace circle {
 namespace {
 
-constexpr char kExpectOption[] = "--expect";
+// The commands that act on breaks and SIGPIPE themselves.
+struct GraderCommand {
+    const char* option;
+    int (*run)(int argc, const char* const* argv);
+};
+constexpr GraderCommand kGraderCommands[] = {{"--expect", ExpectCommand}, {"--judge", JudgeCommand}};
 constexpr char kTableOption[] = "--table";
 constexpr char kUsage[] =
     "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), "
@@ -80,13 +86,14 @@ void SayRefusal(const NumberArgument& refusal) {
 }  // namespace
 
 void TraceCommand(int argc, const char* const* argv) {
-    // --expect acts on breaks and SIGPIPE itself, outside the run-time's frame: it ends
-    // what it started and removes what it made before it ends.
-    if (argc >= 2 && std::strcmp(argv[1], kExpectOption) == 0) {
-        HoldStandardHandles();
-        TakeStopSignals();
-        platform->exit(static_cast<std::uint8_t>(ExpectCommand(argc, argv)));
-    }
+    // --expect and --judge act on breaks and SIGPIPE themselves, outside the run-time's
+    // frame: they end what they started and remove what they made before they end.
+    for (const GraderCommand& command : kGraderCommands)
+        if (argc >= 2 && std::strcmp(argv[1], command.option) == 0) {
+            HoldStandardHandles();
+            TakeStopSignals();
+            platform->exit(static_cast<std::uint8_t>(command.run(argc, argv)));
+        }
     // Every other path runs in the run-time's frame: a break ends it with 255, a
     // file-size limit acts as a full disk, and it ends through Terminate.
     n = 0;  // the program's variables start at zero

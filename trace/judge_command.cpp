@@ -1,0 +1,144 @@
+#include "trace/judge_command.h"
+
+#include <cstring>
+
+#include "trace/case_bytes.h"
+#include "trace/case_list.h"
+#include "trace/command_cases.h"
+#include "trace/command_options.h"
+#include "trace/command_report.h"
+#include "trace/host_files.h"
+#include "trace/judge_lines.h"
+#include "trace/memory_run.h"
+#include "trace/program_run.h"
+#include "trace/stop_request.h"
+#include "trace/trace.h"
+
+namespace circle {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: circle-trace --judge PROGRAM [--timeout SECONDS] [-j JOBS] [--tsv] [--from LIST] [--] PATH...\n";
+constexpr int kWindow = 2 * kMostJobs;  // cases started but not yet given out, at most
+
+// One case on its way: circle's expectation, then the program's run.
+struct JudgeCase {
+    int index;
+    const char* failure;  // why it cannot be judged, or nullptr
+    CircleRunOutput circle;
+    int run;  // the slot of its run while it runs
+    bool done;
+    bool passed;
+    ReportLine detail;
+};
+
+JudgeCase slots[kWindow];
+ProgramRun runs[kMostJobs];
+int caseOfRun[kMostJobs];
+std::uint8_t caseBytes[kLongestCase];
+char program[kPathSize];
+
+int FreeRun(int jobs) {
+    for (int i = 0; i < jobs; ++i)
+        if (!runs[i].running) return i;
+    return -1;
+}
+
+// circle's expectation for the case, and the program's run started on the same bytes.
+void StartCase(JudgeCase& c, int run, int timeout) {
+    c.done = true;
+    c.failure = CaseAt(c.index).failure;
+    if (c.failure != nullptr) return;
+    std::uint32_t count = 0;
+    c.failure = ReadCaseBytes(CaseAt(c.index).path, caseBytes, &count);
+    if (c.failure != nullptr) return;
+    bool numberRead = false;
+    std::int16_t n = 0;
+    if (RunInMemory(caseBytes, count, c.circle, &numberRead, &n) != MemoryRunEnd::Ended) {
+        c.failure = "the run of circle wrote more than it can";
+        return;
+    }
+    c.failure = StartProgram(program, caseBytes, count, timeout, runs[run]);
+    if (c.failure != nullptr) return;
+    c.run = run;
+    c.done = false;
+    caseOfRun[run] = c.index % kWindow;
+}
+
+void Judge(JudgeCase& c) {
+    ProgramRun& run = runs[c.run];
+    FinishProgram(run);
+    CountStatus(run.status, run.signal, run.timedOut);
+    c.detail.length = 0;
+    c.passed = PutDifferences(c.detail, ObservedOf(run), c.circle);
+    c.done = true;
+}
+
+int Usage() {
+    WriteOutput(kStandardError, reinterpret_cast<const std::uint8_t*>(kUsage), sizeof kUsage - 1);
+    return kUsageStatus;
+}
+
+// Runs the cases, at most jobs at once, and gives them out in their order.
+int JudgeCases(const CommandOptions& options) {
+    const int count = CaseCount();
+    const int jobs = options.jobs < kMostRunsAtOnce ? options.jobs : kMostRunsAtOnce;
+    int started = 0;
+    int given = 0;
+    int running = 0;
+    JudgeTally tally{};
+    if (CasesOverflowed()) tally.errors = 1;
+    BeginJudgeLines(options.tsv);
+    while (given < count && StopStatus() == 0) {
+        while (running < jobs && started < count && started - given < kWindow && StopStatus() == 0) {
+            JudgeCase& c = slots[started % kWindow];
+            c = JudgeCase{};
+            c.index = started;
+            StartCase(c, FreeRun(jobs), options.timeout);
+            if (!c.done) ++running;
+            ++started;
+        }
+        if (StopStatus() != 0) break;
+        JudgeCase& next = slots[given % kWindow];
+        if (next.done) {
+            const char* path = CaseAt(next.index).path;
+            if (next.failure != nullptr) {
+                GiveError(tally, path, next.failure);
+            } else {
+                GiveVerdict(tally, path, next.passed, next.detail);
+            }
+            CaseDone();
+            ++given;
+            continue;
+        }
+        const int ended = AwaitProgram(runs, jobs);
+        if (ended < 0) break;
+        --running;
+        Judge(slots[caseOfRun[ended]]);
+    }
+    if (StopStatus() != 0) {
+        EndPrograms(runs, jobs);
+        return StopStatus();
+    }
+    return EndJudgeLines(tally);
+}
+
+}  // namespace
+
+int JudgeCommand(int argc, const char* const* argv) {
+    if (argc < 3) return Usage();
+    const CommandOptions options =
+        ReadCommandOptions(argc, argv, 3, kTimeoutOption | kJobsOption | kTsvOption | kFromOption);
+    if (!options.valid || (options.firstOperand >= argc && options.fromList == nullptr)) return Usage();
+    if (!ResolveProgram(argv[2], program)) {
+        SayCaseError(argv[2], "no such program, or not executable");
+        return kUsageStatus;
+    }
+    PrepareRuns();
+    if (!CollectCommandCases(options, argc, argv)) return kUsageStatus;
+    if (StopStatus() != 0) return StopStatus();
+    BeginReport(CaseCount());
+    return JudgeCases(options);
+}
+
+}  // namespace circle
