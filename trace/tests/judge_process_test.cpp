@@ -131,6 +131,18 @@ TEST(Judge, TsvRowsAndErrors) {
     EXPECT_EQ(errors.stdoutBytes, "gone: error: no such file or directory\njudge: 1 passed, 0 failed, 1 error\n");
 }
 
+// Whether no process has the id in the file any more (the command reaped it), waiting
+// up to 5 s.
+bool ProcessGone(const fs::path& pidFile) {
+    const std::optional<std::string> pid = testing::ReadFile(pidFile);
+    if (!pid.has_value()) return false;
+    for (int i = 0; i < 100; ++i) {
+        if (::kill(std::stoi(*pid), 0) != 0 && errno == ESRCH) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds{50});
+    }
+    return false;
+}
+
 // A program that hangs is ended at the time-out with every process it started.
 TEST(Judge, EndsAHangingProgramAndAllItStarted) {
     const ScratchDirectory work;
@@ -142,16 +154,41 @@ TEST(Judge, EndsAHangingProgramAndAllItStarted) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{30});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.stdoutBytes, "k/circle.in: fail: timed out after 1 s\njudge: 0 passed, 1 failed\n");
-    const std::optional<std::string> pid = testing::ReadFile(pidFile);
-    ASSERT_TRUE(pid.has_value());
-    // The sleeper has gone (reaped by the command, its subreaper), so no process has its id
-    // or, at most, a new one that took it.
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        gone = ::kill(std::stoi(*pid), 0) != 0 && errno == ESRCH;
-        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds{50});
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(ProcessGone(pidFile));
+}
+
+// A break while programs run, or SIGPIPE: every program and all it started are ended,
+// their temporary directories removed, and the command ends with 255 or 141.
+TEST(Judge, StopsEndEveryRunAndLeaveNothing) {
+    const ScratchDirectory work;
+    const ScratchDirectory temporary;
+    WriteCase(work, kCase);
+    const fs::path pidFile = work / "sleeper";
+    const fs::path program = WriteProgram(work, "hang",
+                                          "sleep 1000 & echo $! > '" + pidFile.string() + ".tmp'; mv '" +
+                                              pidFile.string() + ".tmp' '" + pidFile.string() + "'; wait");
+    const ChildOutcome broken = RunTool({"--judge", program.string(), "k"}, work.path(),
+                                        {.executable = CIRCLE_TRACE_EXECUTABLE,
+                                         .environment = {{"TMPDIR", temporary.path().string()}},
+                                         .whileRunning = [&pidFile](pid_t pid) {
+                                             for (int i = 0; i < 600 && !fs::exists(pidFile); ++i)
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds{50});
+                                             ::kill(pid, SIGINT);
+                                         }});
+    EXPECT_TRUE(broken.exited);
+    EXPECT_EQ(broken.status, 255);
+    EXPECT_TRUE(ProcessGone(pidFile));
+    EXPECT_TRUE(fs::is_empty(temporary.path()));
+
+    std::vector<std::string> arguments = {"--judge", CIRCLE_EXECUTABLE, "--tsv"};
+    for (int i = 0; i < 40; ++i) arguments.push_back("k");
+    const ChildOutcome piped = RunTool(arguments, work.path(),
+                                       {.executable = CIRCLE_TRACE_EXECUTABLE,
+                                        .environment = {{"TMPDIR", temporary.path().string()}},
+                                        .stdoutTo = testing::Stdout::BrokenPipe});
+    EXPECT_TRUE(piped.exited) << "signal " << piped.signal;
+    EXPECT_EQ(piped.status, 141);
+    EXPECT_TRUE(fs::is_empty(temporary.path()));
 }
 
 // PROGRAM missing, not found, not executable or a directory: a usage error, no case run.
