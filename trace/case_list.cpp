@@ -173,7 +173,7 @@ bool IsCaseName(const char* name) {
     const std::size_t length = std::strlen(name);
     if (std::strstr(name, kExpectedInfix) != nullptr) return false;
     const std::size_t suffix = sizeof kCaseSuffix - 1;
-    return length > suffix && SameText(name + length - suffix, kCaseSuffix, suffix);
+    return length >= suffix && SameText(name + length - suffix, kCaseSuffix, suffix);
 }
 
 void ClearCases() {
@@ -228,6 +228,10 @@ const char* AddFromList(const char* list) {
     if (!standardInput) CloseHostFile(reader.file);
     return reader.refused ? "cannot be read" : nullptr;
 }
+
+void AddCase(const char* path) { Add(path, nullptr); }
+
+void SortCasesFrom(int first) { std::stable_sort(entries + first, entries + entryCount, PathBefore); }
 
 int CaseCount() { return entryCount; }
 

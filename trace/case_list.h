@@ -24,6 +24,9 @@ void AddOperand(const char* path);
 // The paths of the list, one per line ("-": standard input); LF or CR LF, blank lines
 // skipped, a leading UTF-8 byte-order mark skipped. nullptr, or why the list cannot be read.
 const char* AddFromList(const char* list);
+// A case by its path, as it is; and the cases added since first put in byte order.
+void AddCase(const char* path);
+void SortCasesFrom(int first);
 int CaseCount();
 // Whether cases were left out: more than kMostCases, or their paths beyond the room.
 bool CasesOverflowed();

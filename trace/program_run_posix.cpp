@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "solver/program.h"
+#include "trace/file_start.h"
 #include "trace/host_files.h"
 #include "trace/program_run.h"
 #include "trace/stop_request.h"
@@ -268,19 +269,8 @@ int AwaitProgram(ProgramRun* runs, int count) {
 void FinishProgram(ProgramRun& run) {
     run.running = false;
     char path[kPathSize];
-    HostFile file = kNoHostFile;
-    if (JoinPath(path, run.directory, kOutputName) && KindOf(path) == PathKind::File && OpenForReading(path, &file)) {
-        run.outPresent = true;
-        for (;;) {
-            const long got = ReadSome(file, block, sizeof block);
-            if (got <= 0) break;
-            for (long i = 0; i < got && run.outLength + static_cast<std::uint32_t>(i) < kKeptOut; ++i)
-                run.outBytes[run.outLength + static_cast<std::uint32_t>(i)] = block[i];
-            run.outLength += static_cast<std::uint32_t>(got);
-            if (run.outLength > kOutputCap) break;
-        }
-        CloseHostFile(file);
-    }
+    run.outPresent = JoinPath(path, run.directory, kOutputName) && KindOf(path) == PathKind::File &&
+                     ReadFileStart(path, run.outBytes, kKeptOut, &run.outLength);
     RemoveTree(run.directory);
 }
 

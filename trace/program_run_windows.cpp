@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "solver/program.h"
+#include "trace/file_start.h"
 #include "trace/host_files.h"
 #include "trace/program_run.h"
 #include "trace/stop_request.h"
@@ -20,10 +21,7 @@ constexpr char kRunDirectory[] = "run";
 constexpr char kStdoutFile[] = "stdout";
 constexpr char kStderrFile[] = "stderr";
 constexpr DWORD kStopCheckMilliseconds = 100;
-constexpr std::size_t kReadBlock = 65536;
 constexpr UINT kEndedByJob = 1;
-
-std::uint8_t block[kReadBlock];
 
 HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 
@@ -61,29 +59,13 @@ HANDLE Inherited(const char* path, DWORD access, DWORD disposition) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The file's first bytes into kept (up to room), and its whole length.
-bool ReadKept(const char* path, std::uint8_t* kept, std::uint32_t room, std::uint32_t* length) {
-    HostFile file = kNoHostFile;
-    *length = 0;
-    if (!OpenForReading(path, &file)) return false;
-    for (;;) {
-        const long got = ReadSome(file, block, sizeof block);
-        if (got <= 0) break;
-        for (long i = 0; i < got && *length + static_cast<std::uint32_t>(i) < room; ++i)
-            kept[*length + static_cast<std::uint32_t>(i)] = block[i];
-        *length += static_cast<std::uint32_t>(got);
-        if (*length > kOutputCap) break;
-    }
-    CloseHostFile(file);
-    return true;
-}
-
 void ReadOutputs(ProgramRun& run) {
     char path[kPathSize];
-    if (JoinPath(path, run.directory, kStdoutFile)) ReadKept(path, run.stdoutBytes, kKeptStdout, &run.stdoutLength);
+    if (JoinPath(path, run.directory, kStdoutFile))
+        ReadFileStart(path, run.stdoutBytes, kKeptStdout, &run.stdoutLength);
     std::uint8_t errors[kKeptErrorLine];
     std::uint32_t errorLength = 0;
-    if (JoinPath(path, run.directory, kStderrFile)) ReadKept(path, errors, kKeptErrorLine, &errorLength);
+    if (JoinPath(path, run.directory, kStderrFile)) ReadFileStart(path, errors, kKeptErrorLine, &errorLength);
     run.stderrLength = errorLength;
     for (std::uint32_t i = 0; i < errorLength && i < kKeptErrorLine && errors[i] != '\n' && errors[i] != '\r'; ++i)
         run.errorLine[run.errorLineLength++] = errors[i];
@@ -205,7 +187,7 @@ void FinishProgram(ProgramRun& run) {
     char path[kPathSize];
     std::uint32_t length = 0;
     run.outPresent = JoinPath(work, run.directory, kRunDirectory) && JoinPath(path, work, kOutputName) &&
-                     KindOf(path) == PathKind::File && ReadKept(path, run.outBytes, kKeptOut, &length);
+                     KindOf(path) == PathKind::File && ReadFileStart(path, run.outBytes, kKeptOut, &length);
     run.outLength = length;
     RemoveTree(run.directory);
 }

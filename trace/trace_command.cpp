@@ -6,6 +6,7 @@
 #include "runtime/number_text/integer_text.h"
 #include "solver/program.h"
 #include "trace/arguments.h"
+#include "trace/check_command.h"
 #include "trace/expect_command.h"
 #include "trace/host_files.h"
 #include "trace/judge_command.h"
@@ -23,7 +24,8 @@ struct GraderCommand {
     const char* option;
     int (*run)(int argc, const char* const* argv);
 };
-constexpr GraderCommand kGraderCommands[] = {{"--expect", ExpectCommand}, {"--judge", JudgeCommand}};
+constexpr GraderCommand kGraderCommands[] = {
+    {"--expect", ExpectCommand}, {"--judge", JudgeCommand}, {"--check", CheckCommand}};
 constexpr char kTableOption[] = "--table";
 constexpr char kUsage[] =
     "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), "
@@ -86,7 +88,7 @@ void SayRefusal(const NumberArgument& refusal) {
 }  // namespace
 
 void TraceCommand(int argc, const char* const* argv) {
-    // --expect and --judge act on breaks and SIGPIPE themselves, outside the run-time's
+    // --expect, --judge and --check act on breaks and SIGPIPE themselves, outside the run-time's
     // frame: they end what they started and remove what they made before they end.
     for (const GraderCommand& command : kGraderCommands)
         if (argc >= 2 && std::strcmp(argv[1], command.option) == 0) {
