@@ -20,6 +20,18 @@ namespace {
 constexpr char kUsage[] =
     "usage: circle-trace --judge PROGRAM [--timeout SECONDS] [-j JOBS] [--tsv] [--from LIST] [--] PATH...\n";
 constexpr int kWindow = 2 * kMostJobs;  // cases started but not yet given out, at most
+// Under load Wine sometimes fails to set up a new process before the program runs: it
+// exits with 1, nothing on standard output and this line on standard error. Such a run
+// never reached the program and is made again, up to kStartAttempts runs in all; the
+// program's own failure never shows that line.
+#ifdef _WIN32
+constexpr bool kRetriesWineStart = true;
+#else
+constexpr bool kRetriesWineStart = false;
+#endif
+constexpr char kWineStartFailure[] = "wine: failed to map the shared user data";
+constexpr std::uint32_t kWineStartFailureStatus = 1;
+constexpr int kStartAttempts = 3;
 
 // One case on its way: circle's expectation, then the program's run.
 struct JudgeCase {
@@ -27,6 +39,7 @@ struct JudgeCase {
     const char* failure;  // why it cannot be judged, or nullptr
     CircleRunOutput circle;
     int run;  // the slot of its run while it runs
+    int attempts;
     bool done;
     bool passed;
     ReportLine detail;
@@ -61,13 +74,42 @@ void StartCase(JudgeCase& c, int run, int timeout) {
     c.failure = StartProgram(program, caseBytes, count, timeout, runs[run]);
     if (c.failure != nullptr) return;
     c.run = run;
+    c.attempts = 1;
     c.done = false;
     caseOfRun[run] = c.index % kWindow;
 }
 
-void Judge(JudgeCase& c) {
+bool WineFailedToStart(const ProgramRun& run) {
+    const std::size_t length = sizeof kWineStartFailure - 1;
+    return kRetriesWineStart && !run.timedOut && run.status == kWineStartFailureStatus && run.stdoutLength == 0 &&
+           run.errorLineLength >= length && std::memcmp(run.errorLine, kWineStartFailure, length) == 0;
+}
+
+// Starts the case's run again after Wine failed to start it; false when it is not to be.
+bool Retried(JudgeCase& c, int timeout) {
     ProgramRun& run = runs[c.run];
-    FinishProgram(run);
+    if (!WineFailedToStart(run) || c.attempts >= kStartAttempts) return false;
+    ++c.attempts;
+    ReportLine line{};
+    line.Put(kToolPrefix);
+    line.PutField(CaseAt(c.index).path);
+    line.Put(": Wine failed to start the program (");
+    line.Put(kWineStartFailure);
+    line.Put("): running it again, attempt ");
+    line.PutInteger(c.attempts);
+    line.Put(" of ");
+    line.PutInteger(kStartAttempts);
+    line.PutByte('\n');
+    SendCaseLine(line, kStandardError);
+    std::uint32_t count = 0;
+    c.failure = ReadCaseBytes(CaseAt(c.index).path, caseBytes, &count);
+    if (c.failure == nullptr) c.failure = StartProgram(program, caseBytes, count, timeout, run);
+    c.done = c.failure != nullptr;
+    return c.failure == nullptr;
+}
+
+void Judge(JudgeCase& c) {
+    const ProgramRun& run = runs[c.run];
     CountStatus(run.status, run.signal, run.timedOut);
     c.detail.length = 0;
     c.passed = PutDifferences(c.detail, ObservedOf(run), c.circle);
@@ -113,8 +155,11 @@ int JudgeCases(const CommandOptions& options) {
         }
         const int ended = AwaitProgram(runs, jobs);
         if (ended < 0) break;
+        JudgeCase& c = slots[caseOfRun[ended]];
+        FinishProgram(runs[ended]);
+        if (Retried(c, options.timeout)) continue;
         --running;
-        Judge(slots[caseOfRun[ended]]);
+        if (c.failure == nullptr) Judge(c);
     }
     if (StopStatus() != 0) {
         EndPrograms(runs, jobs);

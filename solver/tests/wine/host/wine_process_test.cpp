@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +318,78 @@ TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
             for (const char* name : {"expected.stdout", "expected.circle.out", "expected.status"})
                 EXPECT_EQ(ReadFile(windowsDir / path / name), ReadFile(linuxDir / path / name)) << path << "/" << name;
     }
+}
+
+// 2,000 cases of every form a grader meets, at random from a fixed seed, and the list
+// of their paths as Notepad saves it (a byte-order mark, CR LF): the command line of
+// Windows could not hold them.
+std::vector<std::string> WriteTwoThousandCases(const ScratchDirectory& dir) {
+    std::mt19937 random(20270103);
+    const std::vector<std::string> forms = {"%d\r\n", " %d", "$%X", "%d x", "\t%d\x1A", "%d.5", "+%d", ""};
+    std::string list = "\xEF\xBB\xBF";
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string& form = forms[random() % forms.size()];
+        char text[64];
+        std::snprintf(text, sizeof text, form.c_str(), static_cast<int>(random() % 80000) - 40000);
+        const std::string path = "set" + std::to_string(i % 7) + "/" + std::to_string(i) + ".in";
+        fs::create_directories((dir / path).parent_path());
+        WriteFile(dir / path, text);
+        list += path + "\r\n";
+        paths.push_back(path);
+    }
+    WriteFile(dir / "list.txt", list);
+    return paths;
+}
+
+// circle-trace.exe --expect on 2,000 listed cases gives the rows of the Linux one.
+TEST(WineExpect, TwoThousandListedCasesAsOnLinux) {
+    const ScratchDirectory dir;
+    WriteTwoThousandCases(dir);
+    const std::vector<std::string> arguments = {"--expect", "--tsv", "--from", "list.txt"};
+    const ChildOutcome onLinux =
+        RunChild({.executable = CIRCLE_LINUX_TRACE, .arguments = arguments, .directory = dir.path()});
+    const ChildOutcome onWindows = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                             .arguments = arguments,
+                                             .directory = dir.path(),
+                                             .timeout = std::chrono::seconds{600},
+                                             .wrapper = Wine()});
+    EXPECT_EQ(onLinux.status, 0) << onLinux.stderrBytes;
+    EXPECT_EQ(std::count(onLinux.stdoutBytes.begin(), onLinux.stdoutBytes.end(), '\n'), 2001);
+    EXPECT_EQ(onWindows.status, 0) << onWindows.stderrBytes;
+    EXPECT_TRUE(onWindows.stdoutBytes == onLinux.stdoutBytes);
+    EXPECT_EQ(WithoutTime(onWindows.stderrBytes), WithoutTime(onLinux.stderrBytes));
+}
+
+// circle-trace.exe --judge holds circle.exe to circle on the 2,000 listed cases (each a
+// process Wine starts: the time-out is generous, as a start can be slow under load), and
+// a program that is not circle (circle-trace.exe, which with no N ends with 2) fails
+// with the first line of its standard error shown.
+TEST(WineJudge, CircleExePassesTwoThousandListedCases) {
+    const ScratchDirectory dir;
+    WriteTwoThousandCases(dir);
+    fs::copy_file(CIRCLE_EXECUTABLE, dir / "circle.exe");
+    fs::copy_file(CIRCLE_TRACE_EXECUTABLE, dir / "other.exe");
+    const ChildOutcome judged =
+        RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                  .arguments = {"--judge", "./circle.exe", "-j", "8", "--timeout", "300", "--from", "list.txt"},
+                  .directory = dir.path(),
+                  .timeout = std::chrono::seconds{1200},
+                  .wrapper = Wine()});
+    EXPECT_EQ(judged.status, 0) << judged.stderrBytes;
+    EXPECT_EQ(judged.stdoutBytes, "judge: 2000 passed, 0 failed\n");
+    WriteFile(dir / "k.in", "5");
+    const ChildOutcome other = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                         .arguments = {"--judge", "./other.exe", "--timeout", "300", "k.in"},
+                                         .directory = dir.path(),
+                                         .timeout = std::chrono::seconds{600},
+                                         .wrapper = Wine()});
+    EXPECT_EQ(other.status, 1) << other.stderrBytes;
+    EXPECT_EQ(other.stdoutBytes.rfind("k.in: fail: status 2 != 0; circle.out missing; stdout at byte 0: \"\" != "
+                                      "\"5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\"; stderr \"usage: circle-trace",
+                                      0),
+              0U)
+        << other.stdoutBytes;
 }
 
 }  // namespace
