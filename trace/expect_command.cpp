@@ -8,9 +8,10 @@
 #include "trace/command_cases.h"
 #include "trace/command_options.h"
 #include "trace/command_report.h"
+#include "trace/expect_workers.h"
+#include "trace/expectation.h"
 #include "trace/expected_set.h"
 #include "trace/host_files.h"
-#include "trace/memory_run.h"
 #include "trace/number_argument.h"
 #include "trace/out_paths.h"
 #include "trace/run_output.h"
@@ -37,36 +38,8 @@ constexpr int kStatusCount = 256;
 constexpr std::uint8_t kLineFeed = '\n';
 constexpr std::uint8_t kCarriageReturn = '\r';
 
-// What one case gave.
-struct Expectation {
-    CircleRunOutput output;
-    bool numberRead;
-    std::int16_t n;
-};
-
 Expectation expectation{};
 int statusCounts[kStatusCount];
-
-// Runs circle on the case's file; nullptr, or why the case has no expectation.
-const char* Expect(const char* path, Expectation& e) {
-    HostFile input = kNoHostFile;
-    if (!OpenForReading(path, &input)) return "cannot be read";
-    const MemoryRunEnd end = RunInMemory(input, e.output, &e.numberRead, &e.n);
-    CloseHostFile(input);
-    switch (end) {
-        case MemoryRunEnd::Ended:
-            return nullptr;
-        case MemoryRunEnd::InputTooLong:
-            return "its number does not end within 16 MiB";
-        case MemoryRunEnd::InputUnreadable:
-            return "cannot be read";
-        case MemoryRunEnd::Stopped:
-            return "stopped";
-        case MemoryRunEnd::OutputTooLong:
-            break;
-    }
-    return "the run of circle wrote more than it can";
-}
 
 // Where the message begins in the run's standard output: after the trace lines.
 std::uint16_t MessageStart(const CircleRunOutput& o) {
@@ -131,10 +104,10 @@ const char* BesidePrefix(const char* path, char* prefix) {
     return length > 0 && length < kPathSize ? nullptr : "path too long";
 }
 
-// Gives out one case: its row, or its files. nullptr, or why it failed.
+// Gives out one case whose expectation was found: its row, or its files. nullptr, or
+// why it failed.
 const char* GiveOut(int index, const CommandOptions& options, RequestCode& refused) {
     const char* path = CaseAt(index).path;
-    if (const char* failure = Expect(path, expectation); failure != nullptr) return failure;
     ++statusCounts[expectation.output.status & 0xFF];
     if (options.tsv) {
         if (refused == 0) refused = WriteTsvRow(path, expectation);
@@ -193,9 +166,14 @@ int ExpectCommand(int argc, const char* const* argv) {
             WriteOutput(kStandardOutput, reinterpret_cast<const std::uint8_t*>(kTsvHeader), sizeof kTsvHeader - 1);
     int errors = CasesOverflowed() ? 1 : 0;
     int cases = 0;
+    const bool workers = StartExpectWorkers(options.jobs, CaseCount());
     for (int i = 0; i < CaseCount() && StopStatus() == 0; ++i) {
         const CaseEntry& entry = CaseAt(i);
-        const char* failure = entry.failure != nullptr ? entry.failure : GiveOut(i, options, refused);
+        const char* failure = nullptr;
+        if (workers && !NextExpectation(i, expectation, &failure)) failure = "lost: its worker ended";
+        if (!workers && entry.failure == nullptr) failure = Expect(entry.path, expectation);
+        if (entry.failure != nullptr) failure = entry.failure;
+        if (failure == nullptr) failure = GiveOut(i, options, refused);
         if (StopStatus() != 0) break;
         if (entry.failure == nullptr) ++cases;
         if (failure != nullptr) {
@@ -204,6 +182,7 @@ int ExpectCommand(int argc, const char* const* argv) {
         }
         CaseDone();
     }
+    if (workers) EndExpectWorkers();
     if (StopStatus() != 0) return StopStatus();
     SendExpectSummary(cases, errors);
     if (refused != 0) return refused;

@@ -55,10 +55,6 @@ RequestCode WriteOutput(Handle handle, const std::uint8_t* bytes, std::size_t co
 // Whether standard error is a terminal.
 bool ErrorIsTerminal();
 
-// Makes sure descriptors 0 to 2 are open, so that no file the command opens lands on
-// one of them: a closed one gets a placeholder that refuses every write.
-void HoldStandardHandles();
-
 // The path of the current directory, for --out; false when it is too long.
 bool CurrentDirectory(char* into, std::size_t room);
 

@@ -137,18 +137,6 @@ RequestCode WriteOutput(Handle handle, const std::uint8_t* bytes, std::size_t co
 
 bool ErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-void HoldStandardHandles() {
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            // Read-only: a write to it fails as to a closed descriptor.
-            const int placeholder = ::open("/dev/null", O_RDONLY);
-            if (placeholder >= 0 && placeholder != fd) {
-                ::dup2(placeholder, fd);
-                ::close(placeholder);
-            }
-        }
-}
-
 bool CurrentDirectory(char* into, std::size_t room) { return ::getcwd(into, room) != nullptr; }
 
 }  // namespace circle

@@ -133,8 +133,6 @@ bool ErrorIsTerminal() {
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-void HoldStandardHandles() {}
-
 bool CurrentDirectory(char* into, std::size_t room) {
     const DWORD length = ::GetCurrentDirectoryA(static_cast<DWORD>(room), into);
     return length > 0 && length < room;

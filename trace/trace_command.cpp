@@ -92,7 +92,6 @@ void TraceCommand(int argc, const char* const* argv) {
     // frame: they end what they started and remove what they made before they end.
     for (const GraderCommand& command : kGraderCommands)
         if (argc >= 2 && std::strcmp(argv[1], command.option) == 0) {
-            HoldStandardHandles();
             TakeStopSignals();
             platform->exit(static_cast<std::uint8_t>(command.run(argc, argv)));
         }

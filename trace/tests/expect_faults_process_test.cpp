@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/testing/child_process.h"
@@ -166,22 +168,31 @@ TEST(Stops, LeaveNothingBehind) {
     fs::create_directory(work / "a");
     testing::WriteFile(work / "a" / "circle.in", "5");
     ASSERT_EQ(::mkfifo((work / "f.in").c_str(), 0600), 0);
-    const ChildOutcome broken =
-        RunTool({"--expect", "-j", "4", "a", "0.in", "f.in", "1.in"}, work.path(),
-                {.executable = CIRCLE_TRACE_EXECUTABLE,
-                 .environment = {{"TMPDIR", temporary.path().string()}},
-                 .whileRunning = [](pid_t pid) {
-                     EXPECT_TRUE(testing::WaitUntilBlockedIn(pid, CIRCLE_TRACE_EXECUTABLE, SYS_openat));
-                     ::kill(pid, SIGINT);
-                 }});
-    EXPECT_TRUE(broken.exited) << "signal " << broken.signal;
-    EXPECT_EQ(broken.status, 255);
-    EXPECT_EQ(NamesUnder(temporary.path()), std::vector<std::string>{});
-    EXPECT_EQ(WrittenSet(work / "a" / "expected."), RunCircle("5"));
-    EXPECT_EQ(WrittenSet(work / "0.in.expected."), RunCircle("0"));
-    EXPECT_FALSE(fs::exists(work / "1.in.expected.status"));
-    for (const std::string& name : NamesUnder(work.path()))
-        EXPECT_TRUE(name.ends_with(".in") || name.find("expected.") != std::string::npos || name == "a") << name;
+    // In one process the tool itself waits in the open of the FIFO; with workers, one of
+    // them does, and the tool waits for its result, the cases before it written.
+    for (const auto& [jobs, call] : {std::pair{"1", long{SYS_openat}}, std::pair{"4", long{SYS_read}}}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        for (const char* name : {"a/expected.status", "0.in.expected.status"}) fs::remove(work / name);
+        const fs::path written = work / "0.in.expected.status";
+        const ChildOutcome broken =
+            RunTool({"--expect", "-j", jobs, "a", "0.in", "f.in", "1.in"}, work.path(),
+                    {.executable = CIRCLE_TRACE_EXECUTABLE,
+                     .environment = {{"TMPDIR", temporary.path().string()}},
+                     .whileRunning = [&written, call = call](pid_t pid) {
+                         for (int i = 0; i < 600 && !fs::exists(written); ++i)
+                             std::this_thread::sleep_for(std::chrono::milliseconds{50});
+                         EXPECT_TRUE(testing::WaitUntilBlockedIn(pid, CIRCLE_TRACE_EXECUTABLE, call));
+                         ::kill(pid, SIGINT);
+                     }});
+        EXPECT_TRUE(broken.exited) << "signal " << broken.signal;
+        EXPECT_EQ(broken.status, 255);
+        EXPECT_EQ(NamesUnder(temporary.path()), std::vector<std::string>{});
+        EXPECT_EQ(WrittenSet(work / "a" / "expected."), RunCircle("5"));
+        EXPECT_EQ(WrittenSet(work / "0.in.expected."), RunCircle("0"));
+        EXPECT_FALSE(fs::exists(work / "1.in.expected.status"));
+        for (const std::string& name : NamesUnder(work.path()))
+            EXPECT_TRUE(name.ends_with(".in") || name.find("expected.") != std::string::npos || name == "a") << name;
+    }
 }
 
 // Each case's set after a rerun that fails half-way is the old complete set, the new

@@ -2,6 +2,8 @@
 // a generated mix of 2,000 files, the bytes on standard output, circle.out (or its
 // absence) and the exit status that circle-trace writes beside each input are those that
 // circle gives when it runs on that file; --tsv gives the same in one line per case.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -277,6 +280,43 @@ TEST(ExpectedOutputs, AreCirclesOwnForTwoThousandMixedFiles) {
         if (!same) ++different;
         EXPECT_TRUE(same) << "input " << ::testing::PrintToString(inputs[static_cast<std::size_t>(i)]);
     }
+}
+
+// On a terminal the progress goes to standard error between the lines: each drawing is
+// cleared before the next line, so no line is split by it.
+TEST(Progress, OnATerminalStandsBetweenTheLines) {
+    const ScratchDirectory work;
+    std::vector<std::string> arguments = {"--tsv"};
+    for (int i = 0; i < 400; ++i) {
+        arguments.push_back(std::to_string(i) + ".in");
+        testing::WriteFile(work / arguments.back(), std::to_string(5000 + i * 10));  // about 9 ms each
+    }
+    const ChildOutcome plain = RunExpect(arguments, work.path());
+    ASSERT_EQ(plain.status, 0);
+    const ChildOutcome shown = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                         .arguments =
+                                             [&] {
+                                                 std::vector<std::string> all = arguments;
+                                                 all.insert(all.begin(), "--expect");
+                                                 return all;
+                                             }(),
+                                         .directory = work.path(),
+                                         .stdoutTo = testing::Stdout::Terminal,
+                                         .inChild = [] { return ::dup2(1, 2) == 2; }});
+    ASSERT_EQ(shown.status, 0);
+    const std::string clear = "\r\033[K";
+    const std::regex drawing("\r\033\\[K[0-9]+/400 cases");
+    EXPECT_TRUE(std::regex_search(shown.stdoutBytes, drawing)) << "no progress shown";
+    // Every drawing is followed by a clear, never by a line's bytes.
+    for (auto it = std::sregex_iterator(shown.stdoutBytes.begin(), shown.stdoutBytes.end(), drawing);
+         it != std::sregex_iterator(); ++it) {
+        const std::size_t after = static_cast<std::size_t>(it->position() + it->length());
+        EXPECT_EQ(shown.stdoutBytes.compare(after, clear.size(), clear), 0) << "a drawing ends at " << after;
+    }
+    std::string lines = std::regex_replace(shown.stdoutBytes, drawing, "");
+    for (std::size_t at; (at = lines.find(clear)) != std::string::npos;) lines.erase(at, clear.size());
+    EXPECT_EQ(lines.substr(0, plain.stdoutBytes.size()), plain.stdoutBytes);
+    EXPECT_EQ(lines.substr(plain.stdoutBytes.size()).rfind("expect: 400 cases, statuses 0: 400, ", 0), 0U);
 }
 
 }  // namespace
