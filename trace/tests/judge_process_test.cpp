@@ -129,6 +129,14 @@ TEST(Judge, TsvRowsAndErrors) {
     const ChildOutcome errors = RunJudge(work, {CIRCLE_EXECUTABLE, "k", "gone"});
     EXPECT_EQ(errors.status, 3);
     EXPECT_EQ(errors.stdoutBytes, "gone: error: no such file or directory\njudge: 1 passed, 0 failed, 1 error\n");
+    // A temporary directory the tool cannot use is its own error, never the program's failure.
+    const ChildOutcome unusable =
+        RunTool({"--judge", CIRCLE_EXECUTABLE, "k"}, work.path(),
+                {.executable = CIRCLE_TRACE_EXECUTABLE, .environment = {{"TMPDIR", "/dev/null"}}});
+    EXPECT_EQ(unusable.status, 3);
+    EXPECT_EQ(
+        unusable.stdoutBytes,
+        "k/circle.in: error: cannot make a temporary directory for the run\njudge: 0 passed, 0 failed, 1 error\n");
 }
 
 // Whether no process has the id in the file any more (the command reaped it), waiting
