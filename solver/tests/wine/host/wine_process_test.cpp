@@ -392,5 +392,44 @@ TEST(WineJudge, CircleExePassesTwoThousandListedCases) {
         << other.stdoutBytes;
 }
 
+// A run that Wine failed to start is made again, said on standard error, three runs at
+// most; a case whose three runs all failed so fails with what the last one gave.
+TEST(WineJudge, RunsAgainWhatWineFailedToStart) {
+    struct Row {
+        const char* failures;
+        int status;
+        const char* stdoutBytes;
+        int retries;
+    };
+    for (const Row& row :
+         {Row{"2", 0, "judge: 1 passed, 0 failed\n", 2},
+          Row{"3", 1,
+              "k.in: fail: status 1 != 0; circle.out missing; stdout at byte 0: \"\" != "
+              "\"5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\"; stderr \"wine: failed to map the shared user data\"\n"
+              "judge: 0 passed, 1 failed\n",
+              2}}) {
+        SCOPED_TRACE(row.failures);
+        const ScratchDirectory dir;
+        fs::create_directory(dir / "attempts");
+        fs::copy_file(CIRCLE_START_FAILURES_EXECUTABLE, dir / "flaky.exe");
+        WriteFile(dir / "k.in", "5");
+        const ChildOutcome run =
+            RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                      .arguments = {"--judge", "./flaky.exe", "--timeout", "300", "k.in"},
+                      .directory = dir.path(),
+                      .environment = {{"CIRCLE_ATTEMPTS_DIRECTORY", "Z:" + (dir / "attempts").string()},
+                                      {"CIRCLE_START_FAILURES", row.failures}},
+                      .timeout = std::chrono::seconds{600},
+                      .wrapper = Wine()});
+        EXPECT_EQ(run.status, row.status) << run.stderrBytes;
+        EXPECT_EQ(run.stdoutBytes, row.stdoutBytes);
+        std::size_t said = 0;
+        for (std::size_t at = 0;
+             (at = run.stderrBytes.find("Wine failed to start the program", at)) != std::string::npos; ++at)
+            ++said;
+        EXPECT_EQ(said, static_cast<std::size_t>(row.retries)) << run.stderrBytes;
+    }
+}
+
 }  // namespace
 }  // namespace circle::testing
