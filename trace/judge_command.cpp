@@ -1,6 +1,8 @@
 #include "trace/judge_command.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "trace/case_bytes.h"
 #include "trace/case_list.h"
@@ -32,6 +34,8 @@ constexpr bool kRetriesWineStart = false;
 constexpr char kWineStartFailure[] = "wine: failed to map the shared user data";
 constexpr std::uint32_t kWineStartFailureStatus = 1;
 constexpr int kStartAttempts = 3;
+// The pause before another try at a process the system could not start.
+constexpr auto kStartPause = std::chrono::milliseconds{200};
 
 // One case on its way: circle's expectation, then the program's run.
 struct JudgeCase {
@@ -57,6 +61,21 @@ int FreeRun(int jobs) {
     return -1;
 }
 
+// "circle-trace: PATH: WHY: running it again, attempt K of 3" on standard error.
+void SayAttempt(const char* path, const char* why, int attempt) {
+    ReportLine line{};
+    line.Put(kToolPrefix);
+    line.PutField(path);
+    line.Put(": ");
+    line.Put(why);
+    line.Put(": running it again, attempt ");
+    line.PutInteger(attempt);
+    line.Put(" of ");
+    line.PutInteger(kStartAttempts);
+    line.PutByte('\n');
+    SendCaseLine(line, kStandardError);
+}
+
 // circle's expectation for the case, and the program's run started on the same bytes.
 void StartCase(JudgeCase& c, int run, int timeout) {
     c.done = true;
@@ -72,6 +91,11 @@ void StartCase(JudgeCase& c, int run, int timeout) {
         return;
     }
     c.failure = StartProgram(program, caseBytes, count, timeout, runs[run]);
+    for (int attempt = 2; c.failure == kCannotStartProcess && attempt <= kStartAttempts; ++attempt) {
+        SayAttempt(CaseAt(c.index).path, "the system could not start the program", attempt);
+        std::this_thread::sleep_for(kStartPause);
+        c.failure = StartProgram(program, caseBytes, count, timeout, runs[run]);
+    }
     if (c.failure != nullptr) return;
     c.run = run;
     c.attempts = 1;
@@ -90,17 +114,8 @@ bool Retried(JudgeCase& c, int timeout) {
     ProgramRun& run = runs[c.run];
     if (!WineFailedToStart(run) || c.attempts >= kStartAttempts) return false;
     ++c.attempts;
-    ReportLine line{};
-    line.Put(kToolPrefix);
-    line.PutField(CaseAt(c.index).path);
-    line.Put(": Wine failed to start the program (");
-    line.Put(kWineStartFailure);
-    line.Put("): running it again, attempt ");
-    line.PutInteger(c.attempts);
-    line.Put(" of ");
-    line.PutInteger(kStartAttempts);
-    line.PutByte('\n');
-    SendCaseLine(line, kStandardError);
+    SayAttempt(CaseAt(c.index).path, "Wine failed to start the program (wine: failed to map the shared user data)",
+               c.attempts);
     std::uint32_t count = 0;
     c.failure = ReadCaseBytes(CaseAt(c.index).path, caseBytes, &count);
     if (c.failure == nullptr) c.failure = StartProgram(program, caseBytes, count, timeout, run);

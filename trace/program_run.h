@@ -53,6 +53,9 @@ void PrepareRuns();
 // Windows as CreateProcess searches), as a path that holds from any directory; false when
 // there is no such program or it is not executable.
 bool ResolveProgram(const char* name, char* path);
+// Why a run could not start when the system refused the new process: a state of the
+// moment (under Wine, under load), worth another try.
+inline constexpr char kCannotStartProcess[] = "cannot start a process";
 // Starts the program on the bytes. nullptr, or why it could not start (an error of the
 // command's own, never the program's).
 const char* StartProgram(const char* program, const std::uint8_t* input, std::uint32_t count, int timeoutSeconds,

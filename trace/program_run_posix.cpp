@@ -214,7 +214,7 @@ const char* StartProgram(const char* program, const std::uint8_t* input, std::ui
         ::close(out[0]);
         ::close(err[0]);
         RemoveTree(run.directory);
-        return "cannot start a process";
+        return kCannotStartProcess;
     }
     ::setpgid(pid, pid);  // as the child does: whichever comes first
     run.process = pid;

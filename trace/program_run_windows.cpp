@@ -145,7 +145,7 @@ const char* StartProgram(const char* program, const std::uint8_t* input, std::ui
     if (!started) {
         if (job != nullptr) ::CloseHandle(job);
         RemoveTree(run.directory);
-        return "cannot start a process";
+        return kCannotStartProcess;
     }
     ::AssignProcessToJobObject(job, process.hProcess);
     ::ResumeThread(process.hThread);

@@ -28,9 +28,10 @@ constexpr GraderCommand kGraderCommands[] = {
     {"--expect", ExpectCommand}, {"--judge", JudgeCommand}, {"--check", CheckCommand}};
 constexpr char kTableOption[] = "--table";
 constexpr char kUsage[] =
-    "usage: circle-trace [--svg] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), "
-    "--expect [--tsv] [--out DIR] [-j JOBS] [--from LIST] [--] PATH..., --table [-j JOBS], --help, or "
-    "--version\n";
+    "usage: circle-trace [--svg] [--] N   (N as circle.in holds it: -32768 to 32767, or $ and hexadecimal), "
+    "--expect [--tsv] [--out DIR] [-j JOBS] [--from LIST] [--] PATH..., --judge PROGRAM [--timeout SECONDS] "
+    "[-j JOBS] [--tsv] [--from LIST] [--] PATH..., --check [--tsv] [-j JOBS] [--] EXPECTED ACTUAL, "
+    "--table [-j JOBS], --help, or --version\n";
 constexpr char kHelp[] =
     "Runs circle's radius search for n = N, reading and writing no file, and prints one\n"
     "tab-separated line per bisection pass after a header line:\n"
@@ -58,6 +59,13 @@ constexpr char kHelp[] =
     "(n empty where circle refuses the number; backslash, tab, CR and LF escaped as \\\\,\n"
     "\\t, \\r and \\n). A path that gives no case gets a line on standard error, and the\n"
     "status is then 1; a break ends it with 255, SIGPIPE with 141.\n"
+    "--judge runs PROGRAM on each case as circle is run (a fresh temporary directory holding\n"
+    "the case as circle.in, no arguments, empty standard input) and compares its standard\n"
+    "output, circle.out and exit status with circle's own: a line \"PATH: fail: DETAIL\" or\n"
+    "\"PATH: error: REASON\" per case that does not pass, then \"judge: P passed, F failed\";\n"
+    "with --tsv a row per case (path, verdict, detail). Status 0 all pass, 1 one failed, 3\n"
+    "none failed but one could not be judged. --check holds the tree ACTUAL to the tree\n"
+    "EXPECTED that --expect --out wrote, in the same form.\n"
     "--table prints, for every n from -32768 to 32767, n, the text of circle.out and the\n"
     "number of trace lines, separated by tabs; the packages carry this table.\n";
 constexpr char kVersionPrefix[] = "circle-trace ";
