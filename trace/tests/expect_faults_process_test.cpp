@@ -230,6 +230,45 @@ TEST(Sets, AreNeverMixed) {
     EXPECT_FALSE(fs::is_symlink(work / "k" / "expected.stdout"));
 }
 
+// A rerun killed at any moment (SIGKILL: nothing of the tool runs after it) leaves each
+// case's set the old complete one, the new complete one, or without a status file.
+TEST(Sets, AKillAtAnyMomentLeavesNoMixedSet) {
+    constexpr int kCases = 150;
+    const ScratchDirectory work;
+    const ScratchDirectory fresh;
+    std::vector<std::string> arguments = {"--expect", "-j", "2"};
+    const auto input = [](int i, bool second) {
+        return second ? std::to_string(i % 3 == 0 ? 40000 : 3000 + i) : std::to_string(2000 + i);
+    };
+    for (int i = 0; i < kCases; ++i) {
+        arguments.push_back(std::to_string(i) + ".in");
+        testing::WriteFile(fresh / arguments.back(), input(i, true));
+    }
+    ASSERT_EQ(RunTool(arguments, fresh.path()).status, 0);
+    std::vector<Expected> before;
+    std::vector<Expected> after;
+    for (int i = 0; i < kCases; ++i) after.push_back(WrittenSet(fresh / (std::to_string(i) + ".in.expected.")));
+    for (int trial = 0; trial < 8; ++trial) {
+        for (int i = 0; i < kCases; ++i) testing::WriteFile(work / (std::to_string(i) + ".in"), input(i, false));
+        ASSERT_EQ(RunTool(arguments, work.path()).status, 0);
+        if (before.empty())
+            for (int i = 0; i < kCases; ++i) before.push_back(WrittenSet(work / (std::to_string(i) + ".in.expected.")));
+        for (int i = 0; i < kCases; ++i) testing::WriteFile(work / (std::to_string(i) + ".in"), input(i, true));
+        const auto delay = std::chrono::milliseconds{10 + 40 * trial};
+        const ChildOutcome killed =
+            RunTool(arguments, work.path(), {.executable = CIRCLE_TRACE_EXECUTABLE, .whileRunning = [delay](pid_t pid) {
+                                                 std::this_thread::sleep_for(delay);
+                                                 ::kill(pid, SIGKILL);
+                                             }});
+        for (int i = 0; i < kCases; ++i) {
+            const Expected now = WrittenSet(work / (std::to_string(i) + ".in.expected."));
+            EXPECT_TRUE(now.status == -1 || now == before[static_cast<std::size_t>(i)] ||
+                        now == after[static_cast<std::size_t>(i)])
+                << "trial " << trial << ", case " << i << ": " << ::testing::PrintToString(now);
+        }
+    }
+}
+
 // circle reads circle.in only as far as the number: so does the tool, and a case whose
 // number does not end within 16 MiB is an error for that case. The tool runs under a
 // file-size limit, so that a tool that copies its inputs cannot fill the disk.
