@@ -1,6 +1,7 @@
 // The command line of circle-trace.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "trace/arguments.h"
@@ -92,6 +93,9 @@ struct EndOfOptionsRow {
     std::vector<const char*> arguments;
     TraceRequest request;
     std::int16_t n;
+    friend void PrintTo(const EndOfOptionsRow& row, std::ostream* out) {
+        for (const char* argument : row.arguments) *out << '"' << argument << "\" ";
+    }
 };
 
 class EndOfOptions : public ::testing::TestWithParam<EndOfOptionsRow> {};
