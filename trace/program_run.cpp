@@ -17,6 +17,7 @@ Observed ObservedOf(const ProgramRun& run) {
     seen.outKept = run.outLength < kKeptOut ? run.outLength : kKeptOut;
     seen.outLength = run.outLength;
     seen.outOver = run.outLength > kOutputCap;
+    seen.stderrOver = run.stderrLength > kOutputCap;
     if (run.errorLineLength > 0) {
         seen.errorLine = run.errorLine;
         seen.errorLineLength = run.errorLineLength;

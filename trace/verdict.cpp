@@ -108,6 +108,7 @@ bool PutDifferences(ReportLine& detail, const Observed& seen, const CircleRunOut
         }
         PutOut(parts, seen, circle);
         PutStdout(parts, seen, circle);
+        if (seen.stderrOver) parts.Next().Put("stderr over 16 MiB");
     }
     if (parts.any && seen.errorLine != nullptr) {
         ReportLine& line = parts.Next();

@@ -36,11 +36,12 @@ struct Observed {
     bool outOver;
     const std::uint8_t* errorLine;  // the first line of standard error, or nullptr
     std::uint32_t errorLineLength;
+    bool stderrOver;
 };
 
 // Puts what differs into detail, joined by "; ": "status A != B", "circle.out \"X\" !=
 // \"Y\"", "circle.out missing", "circle.out not expected", "stdout at byte K: \"X\" !=
-// \"Y\"", "timed out after S s", "ended by signal N", "stdout over 16 MiB", and the first
+// \"Y\"", "timed out after S s", "ended by signal N", "stdout over 16 MiB", "stderr over 16 MiB", and the first
 // line of standard error where something differs. True when nothing differs.
 bool PutDifferences(ReportLine& detail, const Observed& seen, const CircleRunOutput& circle);
 

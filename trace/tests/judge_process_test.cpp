@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "ended by signal 11; circle.out missing; stdout at byte 0: \"\" != "
                    "\"5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\"; stderr \"boom\""},
         StudentRow{"EndlessOutput", kCase, "\"$CIRCLE\"; s=$?; head -c 17000000 /dev/zero; exit $s",
-                   "ended by signal 9; stdout over 16 MiB"}),
+                   "ended by signal 9; stdout over 16 MiB"},
+        StudentRow{"EndlessErrors", kCase, "\"$CIRCLE\"; s=$?; yes error >&2; exit $s",
+                   "ended by signal 9; stderr over 16 MiB; stderr \"error\""}),
     [](const ::testing::TestParamInfo<StudentRow>& row) { return std::string(row.param.name); });
 
 TEST(Judge, CircleItselfPassesEveryCase) {
