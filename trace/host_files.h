@@ -52,7 +52,8 @@ bool ListDirectory(const char* path, void (*each)(const char* name, void* contex
 // Writes the bytes to standard output or error. A reader gone (SIGPIPE) is a stop; a
 // stop during the wait gives up. 0, or the code of the refused write.
 RequestCode WriteOutput(Handle handle, const std::uint8_t* bytes, std::size_t count);
-// Whether standard error is a terminal.
+// Whether standard error is a terminal that clears a line on "\r\033[K" (on Windows a
+// console, then set to take such escapes).
 bool ErrorIsTerminal();
 
 // The path of the current directory, for --out; false when it is too long.

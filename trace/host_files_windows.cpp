@@ -128,9 +128,12 @@ RequestCode WriteOutput(Handle handle, const std::uint8_t* bytes, std::size_t co
     return 0;
 }
 
+// A console that takes the escape that clears the line (the progress needs it).
 bool ErrorIsTerminal() {
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    return ::GetConsoleMode(error, &mode) != 0 &&
+           ::SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 bool CurrentDirectory(char* into, std::size_t room) {
