@@ -29,9 +29,9 @@ constexpr char kMessageStart[] = "Runtime error ";
 constexpr char kExpectedPrefix[] = "expected.";
 constexpr char kExpectedInfix[] = ".expected.";
 #ifdef _WIN32
-constexpr bool kBackslashSeparates = true;
+constexpr bool kWindowsPaths = true;
 #else
-constexpr bool kBackslashSeparates = false;
+constexpr bool kWindowsPaths = false;
 #endif
 constexpr int kFailedStatus = 1;
 constexpr int kStatusCount = 256;
@@ -87,15 +87,24 @@ RequestCode WriteTsvRow(const char* path, const Expectation& e) {
 const char* FileName(const char* path) {
     const char* name = path;
     for (const char* p = path; *p != '\0'; ++p)
-        if (*p == '/' || (kBackslashSeparates && *p == '\\')) name = p + 1;
+        if (*p == '/' || (kWindowsPaths && *p == '\\')) name = p + 1;
     return name;
+}
+
+// "circle.in", case-insensitively on Windows, whose file names are.
+bool IsInputName(const char* name) {
+    for (const char* expected = kInputName;; ++name, ++expected) {
+        const char c = kWindowsPaths && *name >= 'A' && *name <= 'Z' ? static_cast<char>(*name - 'A' + 'a') : *name;
+        if (c != *expected) return false;
+        if (c == '\0') return true;
+    }
 }
 
 // The prefix of the files written beside the case.
 const char* BesidePrefix(const char* path, char* prefix) {
     const char* name = FileName(path);
     int length = 0;
-    if (std::strcmp(name, kInputName) != 0) {
+    if (!IsInputName(name)) {
         length = std::snprintf(prefix, kPathSize, "%s%s", path, kExpectedInfix);
     } else {
         const int directory = static_cast<int>(name - path);
