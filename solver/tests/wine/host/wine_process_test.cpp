@@ -411,13 +411,14 @@ TEST(WineJudge, RunsAgainWhatWineFailedToStart) {
         SCOPED_TRACE(row.failures);
         const ScratchDirectory dir;
         fs::create_directory(dir / "attempts");
-        fs::copy_file(CIRCLE_START_FAILURES_EXECUTABLE, dir / "flaky.exe");
+        fs::copy_file(CIRCLE_STUDENT_EXECUTABLE, dir / "flaky.exe");
         WriteFile(dir / "k.in", "5");
         const ChildOutcome run =
             RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
                       .arguments = {"--judge", "./flaky.exe", "--timeout", "300", "k.in"},
                       .directory = dir.path(),
-                      .environment = {{"CIRCLE_ATTEMPTS_DIRECTORY", "Z:" + (dir / "attempts").string()},
+                      .environment = {{"CIRCLE_STUDENT", "start-failures"},
+                                      {"CIRCLE_ATTEMPTS_DIRECTORY", "Z:" + (dir / "attempts").string()},
                                       {"CIRCLE_START_FAILURES", row.failures}},
                       .timeout = std::chrono::seconds{600},
                       .wrapper = Wine()});
@@ -429,6 +430,41 @@ TEST(WineJudge, RunsAgainWhatWineFailedToStart) {
             ++said;
         EXPECT_EQ(said, static_cast<std::size_t>(row.retries)) << run.stderrBytes;
     }
+}
+
+// A program that hangs, with a child of its own, is ended at the time-out: its job ends
+// them both, and the judge goes on.
+TEST(WineJudge, EndsAHangingProgramAtTheTimeOut) {
+    const ScratchDirectory dir;
+    fs::copy_file(CIRCLE_STUDENT_EXECUTABLE, dir / "hang.exe");
+    WriteFile(dir / "k.in", "5");
+    const auto started = std::chrono::steady_clock::now();
+    const ChildOutcome run = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                       .arguments = {"--judge", "./hang.exe", "--timeout", "2", "k.in", "k.in"},
+                                       .directory = dir.path(),
+                                       .environment = {{"CIRCLE_STUDENT", "hang"}},
+                                       .timeout = std::chrono::seconds{300},
+                                       .wrapper = Wine()});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{120});
+    EXPECT_EQ(run.status, 1) << run.stderrBytes;
+    EXPECT_EQ(run.stdoutBytes,
+              "k.in: fail: timed out after 2 s\nk.in: fail: timed out after 2 s\njudge: 0 passed, 2 failed\n");
+    // No process of the runs is left: none whose command line names the test's directory.
+    const std::string mark = dir.path().filename().string();
+    const auto left = [&mark] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::optional<std::string> line = ReadFile(entry.path() / "cmdline");
+            if (line && line->find(mark) != std::string::npos) ++count;
+        }
+        return count;
+    };
+    int remaining = left();
+    for (int i = 0; i < 100 && remaining > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{50});
+        remaining = left();
+    }
+    EXPECT_EQ(remaining, 0);
 }
 
 }  // namespace
