@@ -4,7 +4,6 @@
 
 #include "runtime/number_text/integer_text.h"
 #include "runtime/run_codes/run_codes.h"
-#include "runtime/text_file/file_routines.h"
 #include "runtime/text_file/text_file.h"
 #include "solver/program.h"
 
@@ -14,8 +13,6 @@ namespace {
 // The text the record reads, and how much of it is still to come.
 const char* sourceText = nullptr;
 std::size_t sourceLeft = 0;
-// The file the record reads instead, when it is named by a path.
-const char* sourcePath = nullptr;
 
 // The transfer routine: the next buffer-full of the text.
 std::uint16_t ReadText(TextFile& file) {
@@ -33,20 +30,6 @@ std::uint16_t OpenText(TextFile& file) {
     file.transferRoutine = ReadText;
     file.flushRoutine = nullptr;
     file.closeRoutine = nullptr;
-    return 0;
-}
-
-// The close routine of a file opened by its path: the record's name is empty, so the
-// run-time's own close routine would take it for a standard handle and keep it open.
-std::uint16_t ClosePathFile(TextFile& file) { return platform->close(file.handle); }
-
-// The open routine for a path longer than a record's name may be: the platform opens it,
-// and the run-time's own routine reads it.
-std::uint16_t OpenPath(TextFile& file) {
-    if (const RequestCode code = platform->openRead(sourcePath, &file.handle); code != 0) return code;
-    file.transferRoutine = ReadBlock;
-    file.flushRoutine = nullptr;
-    file.closeRoutine = ClosePathFile;
     return 0;
 }
 
@@ -76,11 +59,6 @@ NumberArgument ReadNumberArgument(const char* text) {
     sourceText = text;
     sourceLeft = std::strlen(text);
     return ReadThrough(OpenText);
-}
-
-NumberArgument ReadNumberFile(const char* path) {
-    sourcePath = path;
-    return ReadThrough(OpenPath);
 }
 
 }  // namespace circle

@@ -1,4 +1,4 @@
-// N on circle-trace's command line, or in a circle.in file, read as circle reads circle.in.
+// N on circle-trace's command line (and SECONDS and JOBS), read as circle reads circle.in.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,5 @@ struct NumberArgument {
 // token that is not an integer (106 for circle), or a value outside -32768...32767 (201).
 // An empty text, like an empty circle.in, gives 0.
 NumberArgument ReadNumberArgument(const char* text);
-
-// The same for the file at path (of any length), every byte of it as circle reads it,
-// NUL and Ctrl-Z included. A file the platform does not let it open or read is
-// Unreadable, with the platform's code.
-NumberArgument ReadNumberFile(const char* path);
 
 }  // namespace circle

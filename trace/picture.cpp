@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 
 #include "runtime/extended/extended.h"
 #include "runtime/number_text/integer_text.h"

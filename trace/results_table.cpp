@@ -5,10 +5,11 @@
 #include "runtime/arithmetic/chosen_unit.h"
 #include "solver/find_radius.h"
 #include "solver/program.h"
-#include "trace/circle_child.h"
 #include "trace/expect_command.h"
 #include "trace/line_counter.h"
 #include "trace/pass_lines.h"
+#include "trace/processors.h"
+#include "trace/run_output.h"
 #include "trace/trace.h"
 
 namespace circle {

@@ -14,8 +14,8 @@
 
 #include "runtime/frame/break_request.h"
 #include "runtime/frame/termination.h"
-#include "trace/circle_child.h"
 #include "trace/results_table.h"
+#include "trace/run_output.h"
 #include "trace/trace.h"
 
 namespace circle {

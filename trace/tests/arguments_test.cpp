@@ -1,6 +1,7 @@
 // The command line of circle-trace.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "trace/arguments.h"
@@ -85,6 +86,36 @@ TEST(Options, SvgAsksForThePictureOfN) {
     EXPECT_EQ(parsed.n, 31);
     EXPECT_EQ(Parse({"--svg", "40000"}).request, TraceRequest::RefusedNumber);
 }
+
+// "--" ends the options: what follows it is N, read as circle reads circle.in, even a
+// text that looks like an option.
+struct EndOfOptionsRow {
+    std::vector<const char*> arguments;
+    TraceRequest request;
+    std::int16_t n;
+    friend void PrintTo(const EndOfOptionsRow& row, std::ostream* out) {
+        for (const char* argument : row.arguments) *out << '"' << argument << "\" ";
+    }
+};
+
+class EndOfOptions : public ::testing::TestWithParam<EndOfOptionsRow> {};
+
+TEST_P(EndOfOptions, MakesTheNextArgumentN) {
+    const TraceArguments parsed = Parse(GetParam().arguments);
+    EXPECT_EQ(parsed.request, GetParam().request);
+    if (parsed.request != TraceRequest::RefusedNumber) {
+        EXPECT_EQ(parsed.n, GetParam().n);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeN, EndOfOptions,
+                         ::testing::Values(EndOfOptionsRow{{"--", "5"}, TraceRequest::Trace, 5},
+                                           EndOfOptionsRow{{"--", "-5"}, TraceRequest::Trace, -5},
+                                           EndOfOptionsRow{{"--", "$C"}, TraceRequest::Trace, 12},
+                                           EndOfOptionsRow{{"--svg", "--", "5"}, TraceRequest::Picture, 5},
+                                           EndOfOptionsRow{{"--", "--help"}, TraceRequest::RefusedNumber, 0},
+                                           EndOfOptionsRow{{"--", "5", "6"}, TraceRequest::Usage, 0},
+                                           EndOfOptionsRow{{"--"}, TraceRequest::Usage, 0}));
 
 TEST(Options, HelpAndVersionAreRecognised) {
     EXPECT_EQ(Parse({"--help"}).request, TraceRequest::Help);

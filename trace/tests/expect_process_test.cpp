@@ -2,6 +2,8 @@
 // a generated mix of 2,000 files, the bytes on standard output, circle.out (or its
 // absence) and the exit status that circle-trace writes beside each input are those that
 // circle gives when it runs on that file; --tsv gives the same in one line per case.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 
 #include "runtime/testing/child_process/child_process.h"
 #include "runtime/testing/scratch_directory/scratch_directory.h"
+#include "trace/tests/circle_runs.h"
 
 namespace circle {
 namespace {
@@ -26,21 +30,13 @@ using testing::RunChild;
 using testing::ScratchDirectory;
 
 constexpr unsigned kRunnerThreads = 6;
+constexpr char kTsvHeader[] = "path\tn\tstatus\tmessage\tcircle.out\ttrace_lines";
 
-// What the real circle gives for one circle.in.
-struct Expected {
-    int status;
-    std::string stdoutBytes;
-    std::optional<std::string> circleOut;
-};
-
-Expected RunCircle(const std::string& input) {
-    const ScratchDirectory directory;
-    directory.Write("circle.in", input);
-    const ChildOutcome run = RunChild(
-        {.executable = CIRCLE_EXECUTABLE, .directory = directory.path(), .stdoutTo = testing::Stdout::RegularFile});
-    EXPECT_TRUE(run.exited);
-    return {run.status, run.stdoutBytes, ReadFile(directory / "circle.out")};
+// The time at the end of the summary, "0.01 s", whatever it is.
+std::string ElapsedOf(const std::string& stderrBytes) {
+    const std::size_t end = stderrBytes.rfind(" s\n");
+    const std::size_t start = stderrBytes.rfind(' ', end - 1);
+    return stderrBytes.substr(start + 1, end - start + 1);
 }
 
 // The real circle on every input, a few at once.
@@ -173,7 +169,8 @@ TEST(ExpectedOutputs, AreCirclesOwnForEveryKindOfInput) {
     ASSERT_TRUE(tsv.exited);
     EXPECT_EQ(tsv.status, 0) << tsv.stderrBytes;
     const std::vector<std::string> lines = Split(tsv.stdoutBytes, '\n');
-    ASSERT_EQ(lines.size(), kInputs.size() + 1);  // and the empty part after the last line end
+    ASSERT_EQ(lines.size(), kInputs.size() + 2);  // the header, and the empty part after the last line end
+    EXPECT_EQ(lines[0], kTsvHeader);
 
     for (std::size_t i = 0; i < kInputs.size(); ++i) {
         const std::filesystem::path at = work / paths[i];
@@ -181,9 +178,9 @@ TEST(ExpectedOutputs, AreCirclesOwnForEveryKindOfInput) {
         EXPECT_EQ(ReadFile(at / "expected.stdout"), real[i].stdoutBytes);
         EXPECT_EQ(ReadFile(at / "expected.circle.out"), real[i].circleOut);
         EXPECT_EQ(ReadFile(at / "expected.status"), std::to_string(real[i].status) + "\n");
-        std::vector<std::string> fields = {paths[i], kInputs[i].n};
+        std::vector<std::string> fields = {paths[i] + "/circle.in", kInputs[i].n};
         for (const std::string& field : TsvFields(real[i])) fields.push_back(field);
-        EXPECT_EQ(Split(lines[i], '\t'), fields);
+        EXPECT_EQ(Split(lines[i + 1], '\t'), fields);
     }
 }
 
@@ -199,12 +196,15 @@ TEST(ExpectedOutputs, FailingPathsEachGetALineAndTheOthersStillRun) {
     EXPECT_EQ(run.status, 1);
     const Expected twelve = RunCircle("$C");
     const std::vector<std::string> fields = TsvFields(twelve);
-    EXPECT_EQ(run.stdoutBytes, "good\t5\t0\t\t2.72\t19\nnamed.txt\t12\t" + fields[0] + "\t" + fields[1] + "\t" +
-                                   fields[2] + "\t" + fields[3] + "\n");
-    EXPECT_EQ(run.stderrBytes,
+    EXPECT_EQ(run.stdoutBytes, std::string(kTsvHeader) + "\ngood/circle.in\t5\t0\t\t2.72\t19\nnamed.txt\t12\t" +
+                                   fields[0] + "\t" + fields[1] + "\t" + fields[2] + "\t" + fields[3] + "\n");
+    // A directory whose circle.in is a directory holds no case either; the summary ends it.
+    EXPECT_EQ(run.stderrBytes.substr(0, run.stderrBytes.rfind("expect: ")),
               "circle-trace: missing: no such file or directory\n"
-              "circle-trace: empty: no circle.in in this directory\n"
-              "circle-trace: nested: circle.in is a directory\n");
+              "circle-trace: empty: no case in this directory\n"
+              "circle-trace: nested: no case in this directory\n");
+    EXPECT_EQ(run.stderrBytes.substr(run.stderrBytes.rfind("expect: ")),
+              "expect: 2 cases, statuses 0: 2, 3 errors, " + ElapsedOf(run.stderrBytes) + "\n");
     // Beside a file of another name, the results are named after it.
     const ChildOutcome beside = RunExpect({"named.txt", "missing"}, work.path());
     EXPECT_EQ(beside.status, 1);
@@ -280,6 +280,43 @@ TEST(ExpectedOutputs, AreCirclesOwnForTwoThousandMixedFiles) {
         if (!same) ++different;
         EXPECT_TRUE(same) << "input " << ::testing::PrintToString(inputs[static_cast<std::size_t>(i)]);
     }
+}
+
+// On a terminal the progress goes to standard error between the lines: each drawing is
+// cleared before the next line, so no line is split by it.
+TEST(Progress, OnATerminalStandsBetweenTheLines) {
+    const ScratchDirectory work;
+    std::vector<std::string> arguments = {"--tsv"};
+    for (int i = 0; i < 400; ++i) {
+        arguments.push_back(std::to_string(i) + ".in");
+        testing::WriteFile(work / arguments.back(), std::to_string(5000 + i * 10));  // about 9 ms each
+    }
+    const ChildOutcome plain = RunExpect(arguments, work.path());
+    ASSERT_EQ(plain.status, 0);
+    const ChildOutcome shown = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                         .arguments =
+                                             [&] {
+                                                 std::vector<std::string> all = arguments;
+                                                 all.insert(all.begin(), "--expect");
+                                                 return all;
+                                             }(),
+                                         .directory = work.path(),
+                                         .stdoutTo = testing::Stdout::Terminal,
+                                         .inChild = [] { return ::dup2(1, 2) == 2; }});
+    ASSERT_EQ(shown.status, 0);
+    const std::string clear = "\r\033[K";
+    const std::regex drawing("\r\033\\[K[0-9]+/400 cases");
+    EXPECT_TRUE(std::regex_search(shown.stdoutBytes, drawing)) << "no progress shown";
+    // Every drawing is followed by a clear, never by a line's bytes.
+    for (auto it = std::sregex_iterator(shown.stdoutBytes.begin(), shown.stdoutBytes.end(), drawing);
+         it != std::sregex_iterator(); ++it) {
+        const std::size_t after = static_cast<std::size_t>(it->position() + it->length());
+        EXPECT_EQ(shown.stdoutBytes.compare(after, clear.size(), clear), 0) << "a drawing ends at " << after;
+    }
+    std::string lines = std::regex_replace(shown.stdoutBytes, drawing, "");
+    for (std::size_t at; (at = lines.find(clear)) != std::string::npos;) lines.erase(at, clear.size());
+    EXPECT_EQ(lines.substr(0, plain.stdoutBytes.size()), plain.stdoutBytes);
+    EXPECT_EQ(lines.substr(plain.stdoutBytes.size()).rfind("expect: 400 cases, statuses 0: 400, ", 0), 0U);
 }
 
 }  // namespace

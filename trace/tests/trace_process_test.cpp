@@ -186,7 +186,7 @@ TEST_P(BadCommandLine, PrintsTheUsageLineOnStandardErrorAndExits2) {
     const ChildOutcome run = RunIn(CIRCLE_TRACE_EXECUTABLE, GetParam(), directory);
     EXPECT_EQ(run.ShellStatus(), 2);
     EXPECT_EQ(run.stdoutBytes, "");
-    EXPECT_EQ(run.stderrBytes.rfind("usage: circle-trace [--svg] N", 0), 0U) << run.stderrBytes;
+    EXPECT_EQ(run.stderrBytes.rfind("usage: circle-trace [--svg] [--] N", 0), 0U) << run.stderrBytes;
     EXPECT_EQ(run.stderrBytes.find('\n'), run.stderrBytes.size() - 1) << "not one line: " << run.stderrBytes;
     EXPECT_TRUE(directory.Names().empty());
 }
@@ -242,6 +242,19 @@ TEST(Options, HelpPrintsTheUsageOnStandardOutput) {
     for (const char* column : {"mid_bytes", "angle_sum_bytes", "bound", "result", "87"})
         EXPECT_NE(run.stdoutBytes.find(column), std::string::npos) << column;
     EXPECT_EQ(run.stdoutBytes.back(), '\n');
+}
+
+// "--" before N ends the options, for the trace and the picture alike.
+TEST(Options, EndOfOptionsBeforeN) {
+    const ScratchDirectory directory;
+    const ChildOutcome plain = RunIn(CIRCLE_TRACE_EXECUTABLE, {"5"}, directory);
+    const ChildOutcome marked = RunIn(CIRCLE_TRACE_EXECUTABLE, {"--", "5"}, directory);
+    EXPECT_EQ(marked.ShellStatus(), 0) << marked.stderrBytes;
+    EXPECT_EQ(marked.stdoutBytes, plain.stdoutBytes);
+    const ChildOutcome picture = RunIn(CIRCLE_TRACE_EXECUTABLE, {"--svg", "--", "5"}, directory);
+    EXPECT_EQ(picture.ShellStatus(), 0) << picture.stderrBytes;
+    EXPECT_EQ(picture.stdoutBytes, RunIn(CIRCLE_TRACE_EXECUTABLE, {"--svg", "5"}, directory).stdoutBytes);
+    EXPECT_EQ(RunIn(CIRCLE_TRACE_EXECUTABLE, {"--", "5x"}, directory).ShellStatus(), 2);
 }
 
 TEST(Options, VersionIsTheProjectVersion) {

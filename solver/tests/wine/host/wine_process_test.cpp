@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,9 +258,17 @@ TEST(WineTrace, PrintsTheSameBytesAsOnLinux) {
     }
 }
 
-// circle-trace.exe --expect, whose cases are circle.exe's program started again by
-// CreateProcess, against the Linux one: the same lines, the same files beside the inputs
-// and the same line for a directory without circle.in.
+// Standard error of --expect with the time of its summary left out: "..., T s".
+std::string WithoutTime(const std::string& stderrBytes) {
+    const std::size_t end = stderrBytes.rfind(" s\n");
+    const std::size_t start = end == std::string::npos ? end : stderrBytes.rfind(' ', end - 1);
+    if (start == std::string::npos) return stderrBytes;
+    return stderrBytes.substr(0, start + 1) + "T" + stderrBytes.substr(end);
+}
+
+// circle-trace.exe --expect, whose cases circle's program computes in the tool's own
+// process, against the Linux one: the same lines, the same files beside the inputs and
+// the same line for a directory without a case.
 TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
     const std::vector<std::string> inputs = {"5\r\n",
                                              "x",
@@ -299,13 +308,15 @@ TEST(WineExpect, GivesTheSameOutputsAsOnLinux) {
                                                  .directory = windowsDir.path(),
                                                  .wrapper = Wine()});
         EXPECT_EQ(onLinux.status, 1);
-        EXPECT_EQ(onLinux.stderrBytes, "circle-trace: empty: no circle.in in this directory\n");
+        EXPECT_EQ(WithoutTime(onLinux.stderrBytes),
+                  "circle-trace: empty: no case in this directory\nexpect: 9 cases, statuses 0: 7, 106: 1, 201: 1, 1 "
+                  "error, T s\n");
         if (!tsv) {
             EXPECT_EQ(ReadFile(linuxDir / "case0" / "expected.status"), "0\n");
         }
         EXPECT_EQ(onWindows.status, onLinux.status);
         EXPECT_EQ(onWindows.stdoutBytes, onLinux.stdoutBytes);
-        EXPECT_EQ(onWindows.stderrBytes, onLinux.stderrBytes);
+        EXPECT_EQ(WithoutTime(onWindows.stderrBytes), WithoutTime(onLinux.stderrBytes));
         for (const std::string& path : paths)
             for (const char* name : {"expected.stdout", "expected.circle.out", "expected.status"})
                 EXPECT_EQ(ReadFile(windowsDir / path / name), ReadFile(linuxDir / path / name)) << path << "/" << name;
@@ -428,6 +439,153 @@ TEST(WineTableBreak, EndsItWithinASecondWith255) {
     EXPECT_EQ(WithoutWineLines(run.stderrBytes), "");
     EXPECT_FALSE(run.stdoutBytes.empty());
     EXPECT_EQ(run.stdoutBytes.back(), '\n') << "a row cut";
+}
+
+// 2,000 cases of every form a grader meets, at random from a fixed seed, and the list
+// of their paths as Notepad saves it (a byte-order mark, CR LF): the command line of
+// Windows could not hold them.
+std::vector<std::string> WriteTwoThousandCases(const ScratchDirectory& dir) {
+    std::mt19937 random(20270103);
+    const std::vector<std::string> forms = {"%d\r\n", " %d", "$%X", "%d x", "\t%d\x1A", "%d.5", "+%d", ""};
+    std::string list = "\xEF\xBB\xBF";
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string& form = forms[random() % forms.size()];
+        char text[64];
+        std::snprintf(text, sizeof text, form.c_str(), static_cast<int>(random() % 80000) - 40000);
+        const std::string path = "set" + std::to_string(i % 7) + "/" + std::to_string(i) + ".in";
+        fs::create_directories((dir / path).parent_path());
+        WriteFile(dir / path, text);
+        list += path + "\r\n";
+        paths.push_back(path);
+    }
+    WriteFile(dir / "list.txt", list);
+    return paths;
+}
+
+// circle-trace.exe --expect on 2,000 listed cases gives the rows of the Linux one.
+TEST(WineExpect, TwoThousandListedCasesAsOnLinux) {
+    const ScratchDirectory dir;
+    WriteTwoThousandCases(dir);
+    const std::vector<std::string> arguments = {"--expect", "--tsv", "--from", "list.txt"};
+    const ChildOutcome onLinux =
+        RunChild({.executable = CIRCLE_LINUX_TRACE, .arguments = arguments, .directory = dir.path()});
+    const ChildOutcome onWindows = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                             .arguments = arguments,
+                                             .directory = dir.path(),
+                                             .timeout = std::chrono::seconds{600},
+                                             .wrapper = Wine()});
+    EXPECT_EQ(onLinux.status, 0) << onLinux.stderrBytes;
+    EXPECT_EQ(std::count(onLinux.stdoutBytes.begin(), onLinux.stdoutBytes.end(), '\n'), 2001);
+    EXPECT_EQ(onWindows.status, 0) << onWindows.stderrBytes;
+    EXPECT_TRUE(onWindows.stdoutBytes == onLinux.stdoutBytes);
+    EXPECT_EQ(WithoutTime(onWindows.stderrBytes), WithoutTime(onLinux.stderrBytes));
+}
+
+// circle-trace.exe --judge holds circle.exe to circle on the 2,000 listed cases (each a
+// process Wine starts: the time-out is generous, as a start can be slow under load), and
+// a program that is not circle (circle-trace.exe, which with no N ends with 2) fails
+// with the first line of its standard error shown.
+TEST(WineJudge, CircleExePassesTwoThousandListedCases) {
+    const ScratchDirectory dir;
+    WriteTwoThousandCases(dir);
+    fs::copy_file(CIRCLE_EXECUTABLE, dir / "circle.exe");
+    fs::copy_file(CIRCLE_TRACE_EXECUTABLE, dir / "other.exe");
+    const ChildOutcome judged =
+        RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                  .arguments = {"--judge", "./circle.exe", "-j", "8", "--timeout", "300", "--from", "list.txt"},
+                  .directory = dir.path(),
+                  .timeout = std::chrono::seconds{1200},
+                  .wrapper = Wine()});
+    EXPECT_EQ(judged.status, 0) << judged.stderrBytes;
+    EXPECT_EQ(judged.stdoutBytes, "judge: 2000 passed, 0 failed\n");
+    WriteFile(dir / "k.in", "5");
+    const ChildOutcome other = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                         .arguments = {"--judge", "./other.exe", "--timeout", "300", "k.in"},
+                                         .directory = dir.path(),
+                                         .timeout = std::chrono::seconds{600},
+                                         .wrapper = Wine()});
+    EXPECT_EQ(other.status, 1) << other.stderrBytes;
+    EXPECT_EQ(other.stdoutBytes.rfind("k.in: fail: status 2 != 0; circle.out missing; stdout at byte 0: \"\" != "
+                                      "\"5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\"; stderr \"usage: circle-trace",
+                                      0),
+              0U)
+        << other.stdoutBytes;
+}
+
+// A run that Wine failed to start is made again, said on standard error, three runs at
+// most; a case whose three runs all failed so fails with what the last one gave.
+TEST(WineJudge, RunsAgainWhatWineFailedToStart) {
+    struct Row {
+        const char* failures;
+        int status;
+        const char* stdoutBytes;
+        int retries;
+    };
+    for (const Row& row :
+         {Row{"2", 0, "judge: 1 passed, 0 failed\n", 2},
+          Row{"3", 1,
+              "k.in: fail: status 1 != 0; circle.out missing; stdout at byte 0: \"\" != "
+              "\"5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\\r\\n5\"; stderr \"wine: failed to map the shared user data\"\n"
+              "judge: 0 passed, 1 failed\n",
+              2}}) {
+        SCOPED_TRACE(row.failures);
+        const ScratchDirectory dir;
+        fs::create_directory(dir / "attempts");
+        fs::copy_file(CIRCLE_STUDENT_EXECUTABLE, dir / "flaky.exe");
+        WriteFile(dir / "k.in", "5");
+        const ChildOutcome run =
+            RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                      .arguments = {"--judge", "./flaky.exe", "--timeout", "300", "k.in"},
+                      .directory = dir.path(),
+                      .environment = {{"CIRCLE_STUDENT", "start-failures"},
+                                      {"CIRCLE_ATTEMPTS_DIRECTORY", "Z:" + (dir / "attempts").string()},
+                                      {"CIRCLE_START_FAILURES", row.failures}},
+                      .timeout = std::chrono::seconds{600},
+                      .wrapper = Wine()});
+        EXPECT_EQ(run.status, row.status) << run.stderrBytes;
+        EXPECT_EQ(run.stdoutBytes, row.stdoutBytes);
+        std::size_t said = 0;
+        for (std::size_t at = 0;
+             (at = run.stderrBytes.find("Wine failed to start the program", at)) != std::string::npos; ++at)
+            ++said;
+        EXPECT_EQ(said, static_cast<std::size_t>(row.retries)) << run.stderrBytes;
+    }
+}
+
+// A program that hangs, with a child of its own, is ended at the time-out: its job ends
+// them both, and the judge goes on.
+TEST(WineJudge, EndsAHangingProgramAtTheTimeOut) {
+    const ScratchDirectory dir;
+    fs::copy_file(CIRCLE_STUDENT_EXECUTABLE, dir / "hang.exe");
+    WriteFile(dir / "k.in", "5");
+    const auto started = std::chrono::steady_clock::now();
+    const ChildOutcome run = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                       .arguments = {"--judge", "./hang.exe", "--timeout", "2", "k.in", "k.in"},
+                                       .directory = dir.path(),
+                                       .environment = {{"CIRCLE_STUDENT", "hang"}},
+                                       .timeout = std::chrono::seconds{300},
+                                       .wrapper = Wine()});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{120});
+    EXPECT_EQ(run.status, 1) << run.stderrBytes;
+    EXPECT_EQ(run.stdoutBytes,
+              "k.in: fail: timed out after 2 s\nk.in: fail: timed out after 2 s\njudge: 0 passed, 2 failed\n");
+    // No process of the runs is left: none whose command line names the test's directory.
+    const std::string mark = dir.path().filename().string();
+    const auto left = [&mark] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::optional<std::string> line = ReadFile(entry.path() / "cmdline");
+            if (line && line->find(mark) != std::string::npos) ++count;
+        }
+        return count;
+    };
+    int remaining = left();
+    for (int i = 0; i < 100 && remaining > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{50});
+        remaining = left();
+    }
+    EXPECT_EQ(remaining, 0);
 }
 
 }  // namespace
