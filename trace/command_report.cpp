@@ -41,7 +41,8 @@ void Clear() {
 
 void BeginReport(int total) {
     started = Clock::now();
-    drawn = started;
+    // The first case done is drawn at once, the later ones at most once an interval.
+    drawn = started - kProgressInterval;
     caseTotal = total;
     casesDone = 0;
     onTerminal = ErrorIsTerminal();

@@ -289,7 +289,7 @@ TEST(Progress, OnATerminalStandsBetweenTheLines) {
     std::vector<std::string> arguments = {"--tsv"};
     for (int i = 0; i < 400; ++i) {
         arguments.push_back(std::to_string(i) + ".in");
-        testing::WriteFile(work / arguments.back(), std::to_string(5000 + i * 10));  // about 9 ms each
+        testing::WriteFile(work / arguments.back(), std::to_string(5000 + i * 10));
     }
     const ChildOutcome plain = RunExpect(arguments, work.path());
     ASSERT_EQ(plain.status, 0);
