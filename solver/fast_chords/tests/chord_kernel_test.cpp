@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "solver/fast_chords/chord_kernels.h"
 #include "solver/fast_chords/double_arc_tangent.h"
 #include "solver/fast_chords/scalar_lanes.h"
+#include "solver/fast_chords/tests/available_kernels.h"
 #include "solver/fast_chords/tests/exact_chords.h"
 
 namespace circle {
@@ -79,16 +79,6 @@ void CompareChords(const NamedChordKernel& kernel, const ChordWindows& windows, 
     }
 }
 
-}  // namespace
-}  // namespace circle
-
-namespace circle::fast_chords {
-void PrintTo(const NamedChordKernel& kernel, std::ostream* out) { *out << kernel.name; }
-}  // namespace circle::fast_chords
-
-namespace circle {
-namespace {
-
 class ChordKernels : public ::testing::TestWithParam<NamedChordKernel> {
   protected:
     void SetUp() override {
@@ -143,12 +133,7 @@ TEST_P(ChordKernels, MakeTheExactPathsSums) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Available, ChordKernels,
-                         ::testing::ValuesIn(fast_chords::AvailableChordKernels().begin(),
-                                             fast_chords::AvailableChordKernels().end()),
-                         [](const ::testing::TestParamInfo<NamedChordKernel>& kernel) {
-                             return std::string(kernel.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Available, ChordKernels, testing::AvailableKernels(), testing::KernelName);
 
 // The arctangent's error bounds, against the software unit's arctangent (within 2^-61 of
 // the true one): the polynomial within 1.6 units of the result's last place over
