@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/arithmetic/soft/bit_copy.h"
+#include "runtime/arithmetic/x87_unit.h"
 #include "runtime/real6/real_arithmetic.h"
 #include "runtime/testing/fake_platform.h"
 #include "runtime/testing/run_state.h"
@@ -16,9 +17,15 @@ constexpr int kDoubleFractionBits = 52;
 constexpr std::int32_t kDoubleBias = 1023;
 constexpr int kBelowDouble = 11;
 
-soft::Value Rounded(soft::Value v) {
+template <class U>
+typename U::Value Rounded(typename U::Value v) {
     bool fits = true;
-    return RoundedOnUnit<SoftUnit>(v, fits);
+    return RoundedOnUnit<U>(v, fits);
+}
+
+template <class U>
+soft::Value BitsOf(typename U::Value v) {
+    return U::ToBits(v);
 }
 
 double ExactDouble(soft::Value v) {
@@ -30,15 +37,16 @@ double ExactDouble(soft::Value v) {
 
 }  // namespace
 
+template <class U>
 std::vector<Real6> EvaluatedRadii(int value) {
     ResetRunState();
-    SoftUnit::ClearFlags();
+    U::ClearFlags();
     FakePlatform fake;
     fake.Install();
     StartUp();
     n = static_cast<std::int16_t>(value);
     std::vector<Real6> radii;
-    SearchRadius<SoftUnit>([&](const SearchPass& pass) {
+    SearchRadius<U>([&](const SearchPass& pass) {
         if (pass.evaluated) radii.push_back(pass.mid);
     });
     return radii;
@@ -49,23 +57,35 @@ soft::Value TwiceSquareOf(Real6 x) {
     return SoftUnit::Multiply(SoftUnit::Multiply(radius, radius), SoftUnit::FromSingle(kSingleTwo));
 }
 
+template <class U>
 ExactChord ExactChordOf(soft::Value twiceSquare, std::int32_t i) {
     using namespace angle_sum_detail;
+    const typename U::Value square = U::FromBits(twiceSquare);
     ExactChord chord;
-    chord.quotient = CosineOf<SoftUnit>(i, twiceSquare);
-    const soft::Value cosine = Rounded(chord.quotient);
-    chord.cosine = DoubleOfReal6Value(cosine);
-    const soft::Value arcTangent = ArcTangent<SoftUnit>(TangentOf<SoftUnit>(cosine));
-    chord.theta = SoftUnit::Abs(arcTangent);
-    const soft::Value stored = Rounded(arcTangent);
-    chord.turned = SoftUnit::Add(stored, SoftUnit::FromBits(kPi));
+    const typename U::Value quotient = CosineOf<U>(i, square);
+    chord.quotient = BitsOf<U>(quotient);
+    const typename U::Value cosine = Rounded<U>(quotient);
+    chord.cosine = DoubleOfReal6Value(BitsOf<U>(cosine));
+    const typename U::Value arcTangent = ArcTangent<U>(TangentOf<U>(cosine));
+    chord.theta = BitsOf<U>(U::Abs(arcTangent));
+    const typename U::Value stored = Rounded<U>(arcTangent);
+    chord.arcTangent = DoubleOfReal6Value(BitsOf<U>(stored));
+    const typename U::Value turned = U::Add(stored, U::FromBits(kPi));
+    chord.turned = BitsOf<U>(turned);
     chord.angle = DoubleOfReal6Value(
-        TakesPi(SoftUnit::Compare(stored, SoftUnit::FromSingle(kSingleZero))) ? Rounded(chord.turned) : stored);
+        BitsOf<U>(TakesPi(U::Compare(stored, U::FromSingle(kSingleZero))) ? Rounded<U>(turned) : stored));
     return chord;
 }
 
+template std::vector<Real6> EvaluatedRadii<SoftUnit>(int n);
+template ExactChord ExactChordOf<SoftUnit>(soft::Value twiceSquare, std::int32_t i);
+#if CIRCLE_HAVE_X87
+template std::vector<Real6> EvaluatedRadii<X87Unit>(int n);
+template ExactChord ExactChordOf<X87Unit>(soft::Value twiceSquare, std::int32_t i);
+#endif
+
 double SumAfter(double sum, double angle) {
-    return DoubleOfReal6Value(Rounded(SoftUnit::Add(ValueOfDouble(sum), ValueOfDouble(angle))));
+    return DoubleOfReal6Value(Rounded<SoftUnit>(SoftUnit::Add(ValueOfDouble(sum), ValueOfDouble(angle))));
 }
 
 double DoubleOfReal6Value(soft::Value v) { return ExactDouble(v); }

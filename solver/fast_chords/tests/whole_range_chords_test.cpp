@@ -1,8 +1,8 @@
 // Every chord of every evaluated pass for n = 1..19999 through every kernel the processor
 // has, against the exact path, and every pass's sum: label `long`, in shards. Each shard
-// reports its counts, the worst errors seen (in units of a double's last place) and the
-// first chords that windows of 0 get wrong, which the boundary table of the every-push
-// tests is taken from.
+// reports its counts and the worst errors seen (in units of a double's last place), held
+// to the steps' bounds; the chords that windows of 0 get wrong are the table of
+// boundary_chords_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "solver/fast_angle_sum.h"
 #include "solver/fast_chords/chord_kernels.h"
 #include "solver/fast_chords/lane_constants.h"
+#include "solver/fast_chords/tests/boundary_chords.h"
 #include "solver/fast_chords/tests/exact_chords.h"
 #include "solver/tests/shards.h"
 
@@ -27,7 +28,6 @@ using fast_chords::kChordBatch;
 using fast_chords::kChordWindows;
 
 constexpr fast_chords::ChordWindows kNoWindows{0, 0, 0};
-constexpr int kReportedBoundaryChords = 12;
 
 struct KernelTally {
     std::int64_t chords = 0;
@@ -38,7 +38,6 @@ struct KernelTally {
     double worstQuotient = 0;
     double worstTheta = 0;
     double worstTurned = 0;
-    int reported = 0;
 };
 
 // Whether a double lies within window units of a Real6 rounding boundary.
@@ -46,12 +45,6 @@ bool NearBoundary(double v, std::int64_t window) {
     const std::int64_t offset =
         (soft::BitCopy<std::int64_t>(v) & fast_chords::kDroppedMask) - fast_chords::kDroppedHalf;
     return offset <= window && -offset <= window;
-}
-
-void Report(const char* name, Real6 x, std::int32_t chord, KernelTally& tally) {
-    if (tally.reported++ >= kReportedBoundaryChords) return;
-    std::printf("boundary %s {{0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}}, %d\n", name, x.bytes[0], x.bytes[1],
-                x.bytes[2], x.bytes[3], x.bytes[4], x.bytes[5], chord);
 }
 
 void CheckPass(Real6 x, std::int32_t last, std::vector<KernelTally>& tallies, std::vector<testing::ExactChord>& exact) {
@@ -94,7 +87,6 @@ void CheckPass(Real6 x, std::int32_t last, std::vector<KernelTally>& tallies, st
                 if (bareBatch.exact[at] == 0 &&
                     (bareBatch.cosine[at] != chord.cosine || bareBatch.angle[at] != chord.angle)) {
                     ++tally.wrongWithoutWindows;
-                    Report(kernels[k].name, x, first + at, tally);
                 }
                 if (batch.exact[at] != 0) {
                     ++tally.exact;
@@ -134,9 +126,9 @@ TEST_P(WholeRangeChords, AreThoseOfTheExactPath) {
             t.worstTheta, t.worstTurned);
         EXPECT_EQ(t.wrong, 0) << kernels[k].name;
         EXPECT_EQ(t.wrongSums, 0) << kernels[k].name;
-        EXPECT_LE(t.worstQuotient, fast_chords::kChordWindows.cosine);
-        EXPECT_LE(t.worstTheta, fast_chords::kChordWindows.angle);
-        EXPECT_LE(t.worstTurned, fast_chords::kChordWindows.anglePlusPi);
+        EXPECT_LE(t.worstQuotient, testing::StepBound(testing::ChordStep::kCosine));
+        EXPECT_LE(t.worstTheta, testing::StepBound(testing::ChordStep::kAngle));
+        EXPECT_LE(t.worstTurned, testing::StepBound(testing::ChordStep::kAnglePlusPi));
     }
 }
 
