@@ -1,5 +1,7 @@
 #include "solver/fast_chords/tests/arc_tangent_fit.h"
 
+#include <cstddef>
+
 #include "solver/fast_chords/tests/double_double.h"
 
 namespace circle::testing {
@@ -42,8 +44,8 @@ std::array<double, kTerms> FittedArcTangentTerms() {
     // tan(pi/8) = sqrt 2 - 1.
     const DoubleDouble tangent = SquareRoot(Exactly(2)) - Exactly(1);
     const DoubleDouble top = tangent * tangent * Exactly(1.0001);
-    std::array<DoubleDouble, kTerms> nodes{};
-    std::array<DoubleDouble, kTerms> newton{};
+    DoubleDouble nodes[kTerms];
+    DoubleDouble newton[kTerms];
     for (int j = 0; j < kTerms; ++j) {
         const DoubleDouble angle = kPi * Exactly(2.0 * j + 1) / Exactly(2.0 * kTerms);
         nodes[j] = top / Exactly(2) * (Exactly(1) - Cosine(angle));
@@ -52,8 +54,8 @@ std::array<double, kTerms> FittedArcTangentTerms() {
     // The Newton form's divided differences, then its expansion into powers of w.
     for (int k = 1; k < kTerms; ++k)
         for (int j = kTerms - 1; j >= k; --j) newton[j] = (newton[j] - newton[j - 1]) / (nodes[j] - nodes[j - k]);
-    std::array<DoubleDouble, kTerms> power{};
-    power.fill(Exactly(0));
+    DoubleDouble power[kTerms];
+    for (DoubleDouble& term : power) term = Exactly(0);
     power[0] = newton[kTerms - 1];
     for (int k = kTerms - 2; k >= 0; --k) {
         // power := power * (w - nodes[k]) + newton[k]
@@ -61,7 +63,7 @@ std::array<double, kTerms> FittedArcTangentTerms() {
         power[0] = newton[k] - power[0] * nodes[k];
     }
     std::array<double, kTerms> terms{};
-    for (int j = 0; j < kTerms; ++j) terms[j] = Nearest(power[j]);
+    for (std::size_t j = 0; j < terms.size(); ++j) terms[j] = Nearest(power[j]);
     return terms;
 }
 
