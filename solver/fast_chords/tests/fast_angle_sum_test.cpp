@@ -168,6 +168,7 @@ void ScriptedChords(const fast_chords::ChordSetup&, std::int32_t first, fast_cho
 }
 
 TEST(FastSumBatches, AddAnglesOfEverySizeAsTheUnitDoes) {
+    if (!kFastChordsApply) GTEST_SKIP() << "doubles evaluated wider here: every chord takes the exact path";
     for (const SumCase& row : kSumCases) {
         SCOPED_TRACE(row.name);
         script = &row;

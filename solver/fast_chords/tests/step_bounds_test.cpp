@@ -91,9 +91,14 @@ double Sine(double cosine) {
 
 soft::Value UnitSine(double cosine) { return SoftUnit::SquareRoot(SoftUnit::OneMinusSquare(UnitValue(cosine))); }
 
+constexpr char kWiderDoubles[] = "doubles evaluated wider here: every chord takes the exact path";
+
 template <class Family>
 class StepBounds : public ::testing::Test {
   protected:
+    void SetUp() override {
+        if (!kFastChordsApply) GTEST_SKIP() << kWiderDoubles;
+    }
     void Report(const char* step, const Worst& worst, double bound) {
         RecordProperty(step, std::to_string(worst.units));
         std::printf("%s %s: worst %.4f units (bound %.2f) at %a\n", testing::FamilyName(Family::value), step,
@@ -193,8 +198,10 @@ TYPED_TEST(StepBounds, PiMinusTheAngle) {
     this->Report("pi minus the angle", worst, testing::StepBound(ChordStep::kAnglePlusPi));
 }
 
-// The polynomial's coefficients are those of its fit, bit for bit.
+// The polynomial's coefficients are those of its fit, bit for bit (the fit's exact sums
+// and products need each operation rounded once to a double).
 TEST(ArcTangentTerms, AreThoseOfTheFitAtTheChebyshevNodes) {
+    if (!kFastChordsApply) GTEST_SKIP() << kWiderDoubles;
     const auto fitted = testing::FittedArcTangentTerms();
     for (int k = 0; k < fast_chords::kArcTangentTermCount; ++k)
         EXPECT_EQ(fitted[static_cast<std::size_t>(k)], fast_chords::kArcTangentTerms[k]) << "term " << k;
