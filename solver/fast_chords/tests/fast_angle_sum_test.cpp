@@ -141,7 +141,7 @@ struct SumCase {
     std::map<std::int32_t, ScriptedChord> chords;
 };
 
-constexpr double kSmallAngle = 0x1.0000000001p-16;  // its last bit worth 2^-55
+constexpr double kSmallAngle = 0x1.0000000002p-16;  // 2^-16 + 2^-55, its last bit a Real6 one
 
 const SumCase kSumCases[] = {
     // The last chord of a batch of 64 has an angle below 2^-15.
