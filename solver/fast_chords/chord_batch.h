@@ -11,8 +11,9 @@ namespace circle::fast_chords {
 inline constexpr int kChordBatch = 64;
 
 // How close, in units of the last place of a double, a computed value may come to a Real6
-// rounding boundary before its chord is taken on the exact path. Each is the error bound
-// of its value (chord_lanes.h), rounded up; tests set them to 0 to see the kernels fail.
+// rounding boundary before its chord is taken on the exact path. Each is the whole part
+// of its value's error bound (chord_lanes.h): a value decided lies at least window + 1
+// units from the boundary, beyond the error. Tests set them lower to see the kernels fail.
 struct ChordWindows {
     std::int64_t cosine;
     std::int64_t angle;

@@ -8,7 +8,7 @@
 namespace circle::fast_chords {
 
 // The windows of the error bounds derived in chord_lanes.h.
-inline constexpr ChordWindows kChordWindows{5, 9, 2};
+inline constexpr ChordWindows kChordWindows{4, 8, 1};
 
 struct NamedChordKernel {
     const char* name;

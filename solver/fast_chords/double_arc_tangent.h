@@ -7,11 +7,12 @@
 namespace circle::fast_chords {
 
 // arctan z = z + z^3 R(z^2) for |z| <= tan(pi/8): R is the polynomial in w = z^2 below,
-// of degree 11, fitted to (arctan z - z) / z^3 over 0 <= w <= 1.0001 tan^2(pi/8) (near
-// minimax, Chebyshev nodes). With its coefficients as these doubles, z + z^3 R(w) in exact
-// arithmetic is within 2^-58.1 of arctan z relative to it over the whole range (checked at
-// 20,000 points in 60-digit arithmetic; the tests hold it against the software unit's
-// arctangent): below 2^-57 = u / 16, u = 2^-53 the unit roundoff.
+// of degree 11, that interpolates (arctan z - z) / z^3 at the 12 Chebyshev nodes of
+// 0 <= w <= 1.0001 tan^2(pi/8) (near minimax), its coefficients rounded to doubles (made
+// by tests/arc_tangent_fit.cpp, whose fit the kernel tests hold these to). So, z + z^3 R(w)
+// in exact arithmetic is within 2^-58.1 of arctan z relative to it over the whole range
+// (checked at 20,000 points in 60-digit arithmetic; the tests hold it against the software
+// unit's arctangent): below 2^-57 = u / 16, u = 2^-53 the unit roundoff.
 inline constexpr double kArcTangentTerms[] = {
     -0x1.5555555555555p-2, 0x1.9999999999953p-3, -0x1.249249248d7dcp-3, 0x1.c71c71c303dbbp-4,
     -0x1.745d165dc9713p-4, 0x1.3b1392d519db1p-4, -0x1.110e87b4357d2p-4, 0x1.e19a0bfa3eef9p-5,

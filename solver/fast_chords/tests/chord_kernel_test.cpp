@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,8 @@
 #include "solver/fast_chords/chord_kernels.h"
 #include "solver/fast_chords/double_arc_tangent.h"
 #include "solver/fast_chords/scalar_lanes.h"
+#include "solver/fast_chords/tests/available_kernels.h"
+#include "solver/fast_chords/tests/boundary_chords.h"
 #include "solver/fast_chords/tests/exact_chords.h"
 
 namespace circle {
@@ -121,28 +123,61 @@ TEST_P(ChordKernels, GiveTheExactPathsValuesOverASampleOfPasses) {
     EXPECT_LT(result.exact * 100, result.chords) << result.exact << " of " << result.chords;
 }
 
-// Chords whose quotient, arctangent or arctangent plus pi lies within a unit or two of a
-// Real6 rounding boundary (a double's last place), from a run over every pass of n up to
-// 19999: x's bytes, the chord.
-struct BoundaryChord {
-    Real6 x;
-    std::int32_t chord;
-};
-#include "solver/fast_chords/tests/boundary_chords.inc"
-
-TEST_P(ChordKernels, LeaveChordsNearABoundaryToTheExactPath) {
-    Mismatches result;
-    for (const BoundaryChord& chord : kBoundaryChords)
-        CompareChords(GetParam(), kChordWindows, chord.x, chord.chord, 1, result);
-    EXPECT_EQ(result.wrong, 0) << result.first;
-    EXPECT_EQ(result.chords, std::ssize(kBoundaryChords));
+// Each kernel's doubles are those of one family's lanes.
+TEST_P(ChordKernels, AreOfOneFamily) {
+    const std::optional<testing::ChordFamily> family = testing::FamilyOf(GetParam().named.kernel);
+    ASSERT_TRUE(family.has_value()) << "a kernel whose doubles are those of neither family";
+    RecordProperty("family", testing::FamilyName(*family));
 }
 
+// The rows of the table of boundary chords (the chords of the whole range of n that
+// windows of 0 get wrong) for the kernel's family on the unit of its exact path.
+std::vector<testing::BoundaryChord> RowsFor(const KernelOnUnit& kernel) {
+    std::vector<testing::BoundaryChord> rows;
+    const std::optional<testing::ChordFamily> family = testing::FamilyOf(kernel.named.kernel);
+    const testing::ChordUnit unit =
+        std::string(kernel.path->unit) == "x87" ? testing::ChordUnit::kX87 : testing::ChordUnit::kSoftware;
+    for (const testing::BoundaryChord& row : testing::kBoundaryChords)
+        if (family == row.family && row.unit == unit) rows.push_back(row);
+    return rows;
+}
+
+std::string RowName(const testing::BoundaryChord& row) {
+    return "n " + std::to_string(row.n) + ", chord " + std::to_string(row.chord);
+}
+
+TEST_P(ChordKernels, LeaveChordsNearABoundaryToTheExactPath) {
+    const std::vector<testing::BoundaryChord> rows = RowsFor(GetParam());
+    ASSERT_FALSE(rows.empty());
+    for (const testing::BoundaryChord& row : rows) {
+        Mismatches result;
+        CompareChords(GetParam(), kChordWindows, row.x, row.chord, 1, result);
+        EXPECT_EQ(result.wrong, 0) << RowName(row);
+    }
+}
+
+// Each row as the table gives it: wrong without windows, its step's double `offset` units
+// from the boundary and the unit's value `distance` from it on the other side, so that the
+// step's error, their sum, lies within its bound (chord_lanes.h).
 TEST_P(ChordKernels, GetChordsNearABoundaryWrongWithoutWindows) {
-    Mismatches result;
-    for (const BoundaryChord& chord : kBoundaryChords)
-        CompareChords(GetParam(), kNoWindows, chord.x, chord.chord, 1, result);
-    EXPECT_GT(result.wrong, 0);
+    for (const testing::BoundaryChord& row : RowsFor(GetParam())) {
+        SCOPED_TRACE(RowName(row));
+        Mismatches result;
+        CompareChords(GetParam(), kNoWindows, row.x, row.chord, 1, result);
+        EXPECT_EQ(result.wrong, 1);
+        const soft::Value twiceSquare = testing::TwiceSquareOf(row.x);
+        ChordSetup setup;
+        ASSERT_TRUE(ChordSetupOf(twiceSquare, kNoWindows, &setup));
+        ChordBatch batch;
+        GetParam().named.kernel(setup, row.chord, batch);
+        const testing::ExactChord exact = GetParam().path->chord(twiceSquare, row.chord);
+        const double computed[] = {batch.quotient[0], batch.theta[0], batch.turned[0]};
+        const soft::Value unit[] = {exact.quotient, exact.theta, exact.turned};
+        const auto step = static_cast<std::size_t>(row.step);
+        EXPECT_EQ(testing::BoundaryOffset(computed[step]), row.offset);
+        EXPECT_NEAR(testing::BoundaryDistance(unit[step]), row.distance, 0.00005);
+        EXPECT_LE(row.distance + static_cast<double>(row.offset), testing::StepBound(row.step));
+    }
 }
 
 // The sum of every pass of the sample as AngleSum's loop makes it on the exact path.

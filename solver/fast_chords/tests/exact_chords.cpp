@@ -32,15 +32,16 @@ double ExactDouble(soft::Value v) {
 
 }  // namespace
 
+template <class U>
 std::vector<Real6> EvaluatedRadii(int value) {
     ResetRunState();
-    SoftUnit::ClearFlags();
+    U::ClearFlags();
     FakePlatform fake;
     fake.Install();
     StartUp();
     n = static_cast<std::int16_t>(value);
     std::vector<Real6> radii;
-    SearchRadius<SoftUnit>([&](const SearchPass& pass) {
+    SearchRadius<U>([&](const SearchPass& pass) {
         if (pass.evaluated) radii.push_back(pass.mid);
     });
     return radii;
@@ -63,12 +64,18 @@ ExactChord ExactChordOn(soft::Value twiceSquare, std::int32_t i) {
     const auto arcTangent = ArcTangent<U>(TangentOf<U>(cosine));
     chord.theta = U::ToBits(U::Abs(arcTangent));
     const auto stored = Rounded<U>(arcTangent);
+    chord.arcTangent = DoubleOfReal6Value(U::ToBits(stored));
     const auto turned = U::Add(stored, U::FromBits(kPi));
     chord.turned = U::ToBits(turned);
     const bool takesPi = TakesPi(U::Compare(stored, U::FromSingle(kSingleZero)));
     chord.angle = DoubleOfReal6Value(U::ToBits(takesPi ? Rounded<U>(turned) : stored));
     return chord;
 }
+
+template std::vector<Real6> EvaluatedRadii<SoftUnit>(int n);
+#if CIRCLE_HAVE_X87
+template std::vector<Real6> EvaluatedRadii<X87Unit>(int n);
+#endif
 
 template <class U>
 double SumAfterOn(double sum, double angle) {

@@ -12,26 +12,31 @@
 
 namespace circle::testing {
 
+// Each value as the unit's bits.
 struct ExactChord {
     soft::Value quotient;  // the cosine before it is stored
     double cosine;         // stored
     soft::Value theta;     // |arctangent| before it is stored
+    double arcTangent;     // stored
     soft::Value turned;    // pi + the stored arctangent, for a negative cosine
     double angle;          // stored, as the sum takes it
 };
 
-// The trial radii the search for n evaluates, on the software unit.
+// The trial radii the search for n evaluates, on the unit (SoftUnit, or X87Unit where
+// the host has one).
+template <class U = SoftUnit>
 std::vector<Real6> EvaluatedRadii(int n);
 
-// 2x^2 as AngleSum forms it.
+// 2x^2 as AngleSum forms it (the same bits on either unit).
 soft::Value TwiceSquareOf(Real6 x);
 
 // Chord i of an evaluation at 2x^2 on unit U (2x^2 the same on both): every value from a
 // normal path without a fault.
 template <class U>
 ExactChord ExactChordOn(soft::Value twiceSquare, std::int32_t i);
-inline ExactChord ExactChordOf(soft::Value twiceSquare, std::int32_t i) {
-    return ExactChordOn<SoftUnit>(twiceSquare, i);
+template <class U = SoftUnit>
+ExactChord ExactChordOf(soft::Value twiceSquare, std::int32_t i) {
+    return ExactChordOn<U>(twiceSquare, i);
 }
 
 // The sum on unit U after angle: the step of AngleSum's loop.

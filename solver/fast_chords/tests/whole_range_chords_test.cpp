@@ -1,9 +1,9 @@
 // Every chord of every evaluated pass for n = 1..19999 through every kernel the processor
 // has, against the exact path of each unit the host has (the software unit's, and the x87
 // unit's where there is one), and every pass's sum: label `long`, in shards. Each shard
-// reports its counts, the worst errors seen (in units of a double's last place) and the
-// first chords that windows of 0 get wrong, which the boundary table of the every-push
-// tests is taken from.
+// reports its counts and the worst errors seen (in units of a double's last place), held
+// to the steps' bounds; the chords that windows of 0 get wrong are the table of
+// boundary_chords_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "solver/fast_angle_sum.h"
 #include "solver/fast_chords/chord_kernels.h"
 #include "solver/fast_chords/lane_constants.h"
+#include "solver/fast_chords/tests/boundary_chords.h"
 #include "solver/fast_chords/tests/exact_chords.h"
 #include "solver/tests/shards.h"
 
@@ -28,7 +29,6 @@ using fast_chords::kChordBatch;
 using fast_chords::kChordWindows;
 
 constexpr fast_chords::ChordWindows kNoWindows{0, 0, 0};
-constexpr int kReportedBoundaryChords = 12;
 
 struct KernelTally {
     std::int64_t chords = 0;
@@ -39,7 +39,6 @@ struct KernelTally {
     double worstQuotient = 0;
     double worstTheta = 0;
     double worstTurned = 0;
-    int reported = 0;
 };
 
 // Whether a double lies within window units of a Real6 rounding boundary.
@@ -50,12 +49,6 @@ bool NearBoundary(double v, std::int64_t window) {
 }
 
 using testing::ExactPath;
-
-void Report(const char* unit, const char* name, Real6 x, std::int32_t chord, KernelTally& tally) {
-    if (tally.reported++ >= kReportedBoundaryChords) return;
-    std::printf("boundary %s %s {{0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X, 0x%02X}}, %d\n", unit, name, x.bytes[0],
-                x.bytes[1], x.bytes[2], x.bytes[3], x.bytes[4], x.bytes[5], chord);
-}
 
 // tallies[k] for kernel k against the path's exact chords.
 void CheckPass(const ExactPath& path, Real6 x, std::int32_t last, std::vector<KernelTally>& tallies,
@@ -99,7 +92,6 @@ void CheckPass(const ExactPath& path, Real6 x, std::int32_t last, std::vector<Ke
                 if (bareBatch.exact[at] == 0 &&
                     (bareBatch.cosine[at] != chord.cosine || bareBatch.angle[at] != chord.angle)) {
                     ++tally.wrongWithoutWindows;
-                    Report(path.unit, kernels[k].name, x, first + at, tally);
                 }
                 if (batch.exact[at] != 0) {
                     ++tally.exact;
@@ -143,9 +135,9 @@ TEST_P(WholeRangeChords, AreThoseOfTheExactPath) {
                 t.worstTheta, t.worstTurned);
             EXPECT_EQ(t.wrong, 0) << unit << " " << kernels[k].name;
             EXPECT_EQ(t.wrongSums, 0) << unit << " " << kernels[k].name;
-            EXPECT_LE(t.worstQuotient, fast_chords::kChordWindows.cosine);
-            EXPECT_LE(t.worstTheta, fast_chords::kChordWindows.angle);
-            EXPECT_LE(t.worstTurned, fast_chords::kChordWindows.anglePlusPi);
+            EXPECT_LE(t.worstQuotient, testing::StepBound(testing::ChordStep::kCosine));
+            EXPECT_LE(t.worstTheta, testing::StepBound(testing::ChordStep::kAngle));
+            EXPECT_LE(t.worstTurned, testing::StepBound(testing::ChordStep::kAnglePlusPi));
         }
     }
 }

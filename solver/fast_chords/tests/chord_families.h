@@ -1,0 +1,44 @@
+// The two kinds of arithmetic a chord kernel does: with fused multiply-adds (the AVX2 and
+// AVX-512 kernels, the scalar one where the compiler has them) or with every product
+// rounded and the square's error from split products (SSE2, the scalar kernel elsewhere).
+// Kernels of one family give the same doubles bit for bit: each lane is the same IEEE
+// operations. A family's lanes as plain doubles, for every host, and its kernel.
+#pragma once
+
+#include <cmath>
+#include <optional>
+
+#include "solver/fast_chords/chord_kernels.h"
+#include "solver/fast_chords/scalar_lanes.h"
+#include "solver/fast_chords/split_square.h"
+
+namespace circle::testing {
+
+enum class ChordFamily { kFused, kSplit };
+
+inline constexpr ChordFamily kChordFamilies[] = {ChordFamily::kFused, ChordFamily::kSplit};
+
+const char* FamilyName(ChordFamily family);
+
+// The scalar lanes with the family's multiply-add and square error (std::fma: correctly
+// rounded on every host).
+template <ChordFamily kFamily>
+struct FamilyLanes : fast_chords::ScalarLanes {
+    static D MulAdd(D a, D b, D c) {
+        if constexpr (kFamily == ChordFamily::kFused) return std::fma(a, b, c);
+        return a * b + c;
+    }
+    static D SquareError(D c, D p) {
+        if constexpr (kFamily == ChordFamily::kFused) return std::fma(c, c, -p);
+        return fast_chords::SplitSquareError<FamilyLanes>(c, p);
+    }
+};
+
+// The chords of a batch on the family's lanes, one at a time.
+fast_chords::ChordKernel FamilyKernel(ChordFamily family);
+
+// The family whose doubles a kernel gives, over a sample of chords; none when it gives
+// those of neither.
+std::optional<ChordFamily> FamilyOf(fast_chords::ChordKernel kernel);
+
+}  // namespace circle::testing
