@@ -116,7 +116,8 @@ TEST_P(FastSumGuards, GiveTheOutcomeOfTheExactPath) {
             return sum;
         });
         const Outcome fast = OutcomeOf([&] {
-            return FastChordSumWith<SoftUnit>(GetParam().kernel, fast_chords::kChordWindows, twiceSquare, row.last, nullptr);
+            return FastChordSumWith<SoftUnit>(GetParam().kernel, fast_chords::kChordWindows, twiceSquare, row.last,
+                                              nullptr);
         });
         EXPECT_EQ(fast, exact);
     }
