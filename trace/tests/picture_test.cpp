@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "trace/picture.h"
 #include "trace/picture_layout.h"
@@ -160,33 +164,56 @@ constexpr unsigned kIntervalOnWhite = 0xFAE69D;
 // Decorative: the grid, the interval's fill (its edges are drawn), the dots' white rims.
 const char* const kDecorative[] = {"dddddd", "f6d55c", "ffffff"};
 
+// The start tags of the picture's elements of the given names, each as its text. A scan,
+// not a regular expression: the library's matcher recurses along a long document, past
+// the stack a Windows thread has.
+std::vector<std::string> StartTags(const std::string& svg, std::initializer_list<std::string_view> names) {
+    std::vector<std::string> tags;
+    for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+        const std::size_t nameEnd = svg.find_first_of(" />", at + 1);
+        const std::size_t end = svg.find('>', at);
+        if (nameEnd == std::string::npos || end == std::string::npos) break;
+        const std::string_view name(svg.data() + at + 1, nameEnd - at - 1);
+        for (const std::string_view wanted : names)
+            if (name == wanted) tags.push_back(svg.substr(at, end - at + 1));
+    }
+    return tags;
+}
+
+// The colour an attribute of a tag gives as #rrggbb, if it has one.
+std::optional<std::string> ColourOf(const std::string& tag, const std::string& attribute) {
+    const std::string key = " " + attribute + "=\"#";
+    const std::size_t at = tag.find(key);
+    if (at == std::string::npos || at + key.size() + 6 > tag.size()) return std::nullopt;
+    const std::string colour = tag.substr(at + key.size(), 6);
+    if (colour.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
+    return colour;
+}
+
 TEST(PictureColours, TextHas4point5To1AndGraphics3To1) {
     static PictureLayout layout;
     for (const std::int16_t n : {std::int16_t{5}, std::int16_t{354}, std::int16_t{0}}) {
         Draw(n, layout);
-        const std::regex text("<text[^>]* fill=\"#([0-9a-f]{6})\"");
         int texts = 0;
-        for (auto it = std::sregex_iterator(written.begin(), written.end(), text); it != std::sregex_iterator(); ++it) {
-            const unsigned rgb = static_cast<unsigned>(std::stoul((*it)[1], nullptr, 16));
-            EXPECT_GE(Contrast(rgb, kWhiteRgb), 4.5) << (*it)[1];
-            EXPECT_GE(Contrast(rgb, kIntervalOnWhite), 4.5) << (*it)[1];
+        for (const std::string& tag : StartTags(written, {"text"})) {
+            const std::optional<std::string> colour = ColourOf(tag, "fill");
+            if (!colour) continue;
+            const unsigned rgb = static_cast<unsigned>(std::stoul(*colour, nullptr, 16));
+            EXPECT_GE(Contrast(rgb, kWhiteRgb), 4.5) << *colour;
+            EXPECT_GE(Contrast(rgb, kIntervalOnWhite), 4.5) << *colour;
             ++texts;
         }
         EXPECT_GT(texts, 10) << n;
         // Every colour of every shape: its fill and its stroke.
-        const std::regex shape("<(line|path|circle|rect|polyline)[^>]*>");
-        const std::regex colourAttribute(" (stroke|fill)=\"#([0-9a-f]{6})\"");
         int graphics = 0;
-        for (auto it = std::sregex_iterator(written.begin(), written.end(), shape); it != std::sregex_iterator();
-             ++it) {
-            const std::string element = it->str();
-            for (auto c = std::sregex_iterator(element.begin(), element.end(), colourAttribute);
-                 c != std::sregex_iterator(); ++c) {
-                const std::string colour = (*c)[2].str();
+        for (const std::string& tag : StartTags(written, {"line", "path", "circle", "rect", "polyline"})) {
+            for (const char* attribute : {"stroke", "fill"}) {
+                const std::optional<std::string> colour = ColourOf(tag, attribute);
+                if (!colour) continue;
                 bool decorative = false;
-                for (const char* d : kDecorative) decorative = decorative || colour == d;
+                for (const char* d : kDecorative) decorative = decorative || *colour == d;
                 if (decorative) continue;
-                EXPECT_GE(Contrast(static_cast<unsigned>(std::stoul(colour, nullptr, 16)), kWhiteRgb), 3.0) << colour;
+                EXPECT_GE(Contrast(static_cast<unsigned>(std::stoul(*colour, nullptr, 16)), kWhiteRgb), 3.0) << *colour;
                 ++graphics;
             }
         }

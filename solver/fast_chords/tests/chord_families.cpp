@@ -1,5 +1,6 @@
 #include "solver/fast_chords/tests/chord_families.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "solver/fast_angle_sum.h"
@@ -28,6 +29,19 @@ constexpr double kSampleRadii[] = {1.0000009536743164, 3.7, 17.25, 353.5, 1000.1
 
 }  // namespace
 
+#if defined(__x86_64__)
+[[gnu::target("fma")]] double FusedMultiplyAdd(double a, double b, double c) { return __builtin_fma(a, b, c); }
+
+bool HasFusedMultiplyAdd() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma");
+}
+#else
+double FusedMultiplyAdd(double a, double b, double c) { return std::fma(a, b, c); }
+
+bool HasFusedMultiplyAdd() { return true; }
+#endif
+
 const char* FamilyName(ChordFamily family) { return family == ChordFamily::kFused ? "fused" : "split"; }
 
 fast_chords::ChordKernel FamilyKernel(ChordFamily family) {
@@ -36,6 +50,7 @@ fast_chords::ChordKernel FamilyKernel(ChordFamily family) {
 
 std::optional<ChordFamily> FamilyOf(fast_chords::ChordKernel kernel) {
     for (const ChordFamily family : kChordFamilies) {
+        if (family == ChordFamily::kFused && !HasFusedMultiplyAdd()) continue;
         bool same = true;
         for (const double radius : kSampleRadii) {
             Real6 x{};

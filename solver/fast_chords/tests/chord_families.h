@@ -20,16 +20,22 @@ inline constexpr ChordFamily kChordFamilies[] = {ChordFamily::kFused, ChordFamil
 
 const char* FamilyName(ChordFamily family);
 
-// The scalar lanes with the family's multiply-add and square error (std::fma: correctly
-// rounded on every host).
+// a * b + c rounded once: the processor's own instruction on x86-64 (a C library's fma
+// need not be correctly rounded: MinGW-w64's is not), std::fma elsewhere.
+double FusedMultiplyAdd(double a, double b, double c);
+
+// Whether FusedMultiplyAdd can run here: on x86-64 only where the processor has FMA.
+bool HasFusedMultiplyAdd();
+
+// The scalar lanes with the family's multiply-add and square error.
 template <ChordFamily kFamily>
 struct FamilyLanes : fast_chords::ScalarLanes {
     static D MulAdd(D a, D b, D c) {
-        if constexpr (kFamily == ChordFamily::kFused) return std::fma(a, b, c);
+        if constexpr (kFamily == ChordFamily::kFused) return FusedMultiplyAdd(a, b, c);
         return a * b + c;
     }
     static D SquareError(D c, D p) {
-        if constexpr (kFamily == ChordFamily::kFused) return std::fma(c, c, -p);
+        if constexpr (kFamily == ChordFamily::kFused) return FusedMultiplyAdd(c, c, -p);
         return fast_chords::SplitSquareError<FamilyLanes>(c, p);
     }
 };
@@ -38,7 +44,7 @@ struct FamilyLanes : fast_chords::ScalarLanes {
 fast_chords::ChordKernel FamilyKernel(ChordFamily family);
 
 // The family whose doubles a kernel gives, over a sample of chords; none when it gives
-// those of neither.
+// those of neither (the fused family is not tried where FusedMultiplyAdd cannot run).
 std::optional<ChordFamily> FamilyOf(fast_chords::ChordKernel kernel);
 
 }  // namespace circle::testing

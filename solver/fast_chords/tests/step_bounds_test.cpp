@@ -98,6 +98,8 @@ class StepBounds : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!kFastChordsApply) GTEST_SKIP() << kWiderDoubles;
+        if (Family::value == ChordFamily::kFused && !testing::HasFusedMultiplyAdd())
+            GTEST_SKIP() << "no fused multiply-add on this processor";
     }
     void Report(const char* step, const Worst& worst, double bound) {
         RecordProperty(step, std::to_string(worst.units));
