@@ -32,6 +32,9 @@ KernelList FindKernels() {
     }
     list.Add("sse2", Sse2Chords);
 #endif
+#if CIRCLE_SIMD128_CHORDS
+    if (Simd128Chords != nullptr) list.Add("simd128", Simd128Chords);
+#endif
     list.Add("scalar", ScalarChords);
     return list;
 }
