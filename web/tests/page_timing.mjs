@@ -8,7 +8,7 @@
 //
 //   node page_timing.mjs --page DIR --search-benchmark PATH [--trials N] [--warm N] [--chromium PATH]
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { cpus, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
@@ -79,10 +79,10 @@ async function trial(origin, warm) {
     headless: true,
     args: kChromiumFlags,
   });
-  const modules = [];
+  const fetched = [];
   context.on('request', (request) => {
-    const name = new URL(request.url()).pathname.slice(1);
-    if (name.endsWith('.wasm')) modules.push(name);
+    const url = new URL(request.url());
+    if (url.protocol === 'http:' && url.origin === origin) fetched.push(url.pathname === '/' ? 'index.html' : url.pathname.slice(1));
   });
   try {
     const page = context.pages()[0] || (await context.newPage());
@@ -97,7 +97,7 @@ async function trial(origin, warm) {
     await page.fill('#input', kFloorInput);
     const floor = [];
     for (let run = 0; run < warm; run += 1) floor.push(await timedRun(page));
-    return { load, first, after, floor, modules };
+    return { load, first, after, floor, fetched };
   } finally {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
@@ -128,7 +128,10 @@ const chromiumVersion = spawnSync(findChromium(options.chromium), ['--version'])
 const cores = cpus();
 console.log('machine: ' + cores[0].model + ', ' + cores.length + ' processors seen, '
   + readFileSync('/proc/self/status', 'utf8').match(/Cpus_allowed_list:\s*(\S+)/)[1] + ' allowed; ' + chromiumVersion);
-console.log('page: ' + options.page + ', modules loaded: ' + [...new Set(trials.flatMap((t) => t.modules))].join(' '));
+const bytesOf = (names) => names.reduce((sum, name) => sum + statSync(join(options.page, name)).size, 0);
+const fetched = [...new Set(trials.flatMap((t) => t.fetched))];
+console.log('page: ' + options.page + ', ' + bytesOf(readdirSync(options.page)) + ' bytes in all; a visit fetched '
+  + fetched.join(' ') + ': ' + bytesOf(fetched) + ' bytes');
 console.log('n = ' + kInput + ', ' + trials.length + ' fresh browsers, ' + options.warm + ' runs after the first in each;'
   + ' milliseconds, median (range)');
 const firsts = trials.map((t) => t.first.circle);
