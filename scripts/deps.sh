@@ -12,11 +12,12 @@ build=(cmake ninja-build g++)
 # circle-trace's pictures; the cross compilers and qemu-user for the cross runs; Clang's
 # sanitizer and libFuzzer run-times and valgrind for the sanitizer and memcheck runs; the
 # MinGW-w64 cross compiler and Wine for the Windows build and its run; unzip for the
-# Windows package's check; emscripten for the WebAssembly build, whose tests run under node.
+# Windows package's check; emscripten for the WebAssembly build, whose tests run under node,
+# and binaryen's validator for its modules.
 tests=(clang libgtest-dev libgmock-dev libbenchmark-dev googletest clang-format-14 groff-base dpkg-dev lintian
   libxml2-utils librsvg2-bin g++-aarch64-linux-gnu g++-i686-linux-gnu g++-arm-linux-gnueabihf g++-s390x-linux-gnu
   g++-riscv64-linux-gnu qemu-user libclang-rt-14-dev valgrind g++-mingw-w64-x86-64 wine64
-  unzip emscripten)
+  unzip emscripten binaryen)
 # node and npm (the WebAssembly build's tests, the page's test packages): the machine's
 # own where it has them (a Node.js installed on its own brings its npm), else Debian's.
 command -v node >/dev/null 2>&1 || tests+=(nodejs)

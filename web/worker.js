@@ -1,24 +1,34 @@
 // Runs circle, then circle-trace's pass lines and picture, off the page's thread, and
-// posts what they write as they write it. The module is fetched and compiled once, when
-// the page loads; every run gets a new instance of it, since a run ends its instance.
+// posts what they write as they write it. The module is fetched, compiled and warmed once,
+// when the page loads; every run gets a new instance of it, since a run ends its instance.
 'use strict';
 
-importScripts('circle.js');
+// The module with the SIMD128 chord kernel where the engine has SIMD128 (an engine
+// without it refuses that module whole), else the one with the scalar kernel alone. The
+// probe is a module of one function that compares two vectors of 64-bit integers, among
+// the last instructions SIMD128 gained.
+const kSimdProbe = new Uint8Array([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // the header, version 1
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, // types: () -> v128
+  0x03, 0x02, 0x01, 0x00, // one function of that type
+  0x0a, 0x0f, 0x01, 0x0d, 0x00, // its code, no locals:
+  0x41, 0x00, 0xfd, 0x0f, 0x41, 0x00, 0xfd, 0x0f, // i8x16.splat(0) twice,
+  0xfd, 0xd7, 0x01, 0x0b, // i64x2.lt_s, end
+]);
+const moduleName = WebAssembly.validate(kSimdProbe) ? 'circle-simd' : 'circle';
+
+importScripts(moduleName + '.js');
 
 const kStandardOutput = 1;
 const kOutputFile = 2;
 const kMessage = 3;
 
-const compiled = fetch('circle.wasm')
+const compiled = fetch(moduleName + '.wasm')
   .then((response) => {
-    if (!response.ok) throw new Error('circle.wasm: ' + response.status);
+    if (!response.ok) throw new Error(moduleName + '.wasm: ' + response.status);
     return response.arrayBuffer();
   })
   .then((bytes) => WebAssembly.compile(bytes));
-compiled.then(
-  () => postMessage({ kind: 'ready' }),
-  (error) => postMessage({ kind: 'failed', text: String(error) }),
-);
 
 // circle.in's bytes in order: from a Uint8Array, or from a File read in slices of
 // kInputSlice bytes, only as far as the run asks for them. A run asks for 128 bytes at a
@@ -142,6 +152,43 @@ async function runPicture(n) {
   const svg = new TextDecoder().decode(await new Blob(parts).arrayBuffer());
   postMessage({ kind: 'picture', status, svg, milliseconds: performance.now() - start });
 }
+
+// Runs at load, before the page may start one, on hosts that drop what the runs write:
+// the engine compiles each function at its first call and optimises it once it has run a
+// while, in the background, so these give the visitor's first run the code of the next.
+// Each round is a page's run for kWarmN (circle, the pass lines, the picture); after
+// kWarmRoundsAtLeast of them, the rounds go on until one takes no less than kSettled of
+// the one before, kWarmRoundsAtMost in all.
+const kWarmN = 18749;
+const kWarmRoundsAtLeast = 3;
+const kWarmRoundsAtMost = 10;
+const kSettled = 0.9;
+
+async function warmRound() {
+  const start = performance.now();
+  const source = new TextEncoder().encode(String(kWarmN));
+  const silent = { createOutput() {}, write() {} };
+  await runInstance({ ...silent, readInput: inputReader(source) }, (m) => m._CircleRun());
+  await runInstance({ ...silent, readInput: silentInput() }, (m) => m._CircleTrace(kWarmN));
+  await runInstance({ ...silent, readInput: silentInput() }, (m) => m._CirclePicture(kWarmN));
+  return performance.now() - start;
+}
+
+async function warm() {
+  const rounds = [];
+  while (rounds.length < kWarmRoundsAtMost) {
+    rounds.push(await warmRound());
+    const [before, last] = rounds.slice(-2);
+    if (rounds.length >= kWarmRoundsAtLeast && last >= kSettled * before) return;
+  }
+}
+
+compiled
+  .then(() => warm())
+  .then(
+    () => postMessage({ kind: 'ready' }),
+    (error) => postMessage({ kind: 'failed', text: String(error) }),
+  );
 
 onmessage = async (event) => {
   const start = performance.now();

@@ -80,6 +80,9 @@ KernelList FindKernels() {
     if (support.avx2) list.Add("avx2", Avx2Chords);
     list.Add("sse2", Sse2Chords);
 #endif
+#if CIRCLE_SIMD128_CHORDS
+    if (Simd128Chords != nullptr) list.Add("simd128", Simd128Chords);
+#endif
     list.Add("scalar", ScalarChords);
     return list;
 }

@@ -33,4 +33,11 @@ void Avx2Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 void Avx512Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
 #endif
 
+#if CIRCLE_SIMD128_CHORDS
+// Eight chords at a time with WebAssembly's SIMD128: present only in a module linked with
+// it (a module that holds it does not load where the engine has no SIMD128), null in the
+// others.
+[[gnu::weak]] void Simd128Chords(const ChordSetup& setup, std::int32_t first, ChordBatch& batch);
+#endif
+
 }  // namespace circle::fast_chords

@@ -161,10 +161,11 @@ inline constexpr int kInterleavedGroups = 8;
 inline constexpr int kInterleavedGroups = 1;
 #endif
 
-// Every group of the batch, kInterleavedGroups at a time.
-template <class L>
+// Every group of the batch, G at a time (kInterleavedGroups unless a kernel found fewer
+// faster).
+template <class L, int G = kInterleavedGroups>
 [[gnu::always_inline]] inline void ChordLanes(const ChordSetup& setup, std::int32_t first, ChordBatch& batch) {
-    using M = std::conditional_t<kInterleavedGroups == 1, L, InterleavedLanes<L, kInterleavedGroups>>;
+    using M = std::conditional_t<G == 1, L, InterleavedLanes<L, G>>;
     static_assert(kChordBatch % M::kCount == 0);
     for (int at = 0; at < kChordBatch; at += M::kCount) ChordGroup<M>(setup, first, batch, at);
 }

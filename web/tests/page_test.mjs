@@ -13,12 +13,12 @@
 // is "web: N passed, N failed"; the exit status is 1 when anything failed.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { delimiter, extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import { createRequire } from 'node:module';
 import { parseArgs } from 'node:util';
 import { chromium } from 'playwright-core';
+import { findChromium, kChromiumFlags, serve } from './page_server.mjs';
 
 const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
@@ -129,38 +129,6 @@ function linuxTrace(args) {
   const run = spawnSync(options.trace, args, { maxBuffer: 16 << 20 });
   if (run.status !== 0) throw new Error('circle-trace ' + args.join(' ') + ' ended with ' + run.status);
   return run.stdout.toString('utf8');
-}
-
-// The page's files, and a record of every request the server was asked.
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.css': 'text/css',
-  '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
-};
-function serve() {
-  const root = normalize(options.page);
-  const server = createServer((request, response) => {
-    const path = new URL(request.url, 'http://127.0.0.1').pathname;
-    const file = normalize(join(root, path === '/' ? 'index.html' : path));
-    if (!file.startsWith(root) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream' });
-    response.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function findChromium() {
-  if (options.chromium) return options.chromium;
-  if (process.env.CIRCLE_CHROMIUM) return process.env.CIRCLE_CHROMIUM;
-  for (const directory of (process.env.PATH || '').split(delimiter)) {
-    const candidate = join(directory, 'chromium');
-    if (existsSync(candidate)) return candidate;
-  }
-  throw new Error('no chromium: put it on PATH, or name it with --chromium or CIRCLE_CHROMIUM');
 }
 
 // What the page shows once the run is over.
@@ -405,17 +373,42 @@ async function group(name, checks) {
   }
 }
 
+// The module the worker loads: circle-simd.wasm where the engine takes SIMD128 code, as
+// Chromium does, and circle.wasm where it does not, here a worker whose
+// WebAssembly.validate refuses every module; both give the Linux build's bytes.
+async function checkModules(context, page, origin) {
+  const loaded = [];
+  const record = (request) => {
+    const path = new URL(request.url()).pathname;
+    if (path.endsWith('.wasm')) loaded.push(path.slice(1));
+  };
+  context.on('request', record);
+  await page.goto(origin + '/?n=354');
+  compare('module with SIMD128', await pageResult(page), Buffer.from('354'), 354);
+  checkEqual('module with SIMD128: loaded', loaded.join(' '), 'circle-simd.wasm');
+  loaded.length = 0;
+  const workerPath = origin + '/worker.js';
+  await context.route(workerPath, async (route) => {
+    const response = await route.fetch();
+    await route.fulfill({ response, body: 'WebAssembly.validate = () => false;\n' + (await response.text()) });
+  });
+  await page.goto(origin + '/?n=354');
+  compare('module without SIMD128', await pageResult(page), Buffer.from('354'), 354);
+  checkEqual('module without SIMD128: loaded', loaded.join(' '), 'circle.wasm');
+  await context.unroute(workerPath);
+  context.off('request', record);
+}
+
 async function main() {
-  const server = await serve();
+  const server = await serve(options.page);
   const origin = 'http://127.0.0.1:' + server.address().port;
   const profile = mkdtempSync(join(tmpdir(), 'circle-chromium-'));
   mkdirSync(options.shots, { recursive: true });
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: findChromium(),
+    executablePath: findChromium(options.chromium),
     headless: true,
     viewport: { width: 1000, height: 1400 },
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+    args: kChromiumFlags,
   });
   const elsewhere = [];
   const errors = [];
@@ -431,6 +424,7 @@ async function main() {
     await checkProgress(page, origin);
     await group('stop', () => checkStop(page, origin, workers));
     await group('stale results', () => checkStale(page, origin));
+    await checkModules(context, page, origin);
     for (const c of cases) {
       await page.goto(origin + '/?n=' + encodeURIComponent(c.text));
       const shown = await pageResult(page);
