@@ -723,9 +723,8 @@ std::vector<std::string> StrayNamesUnder(const fs::path& root) {
 // after its first set is written: each case's set is the old complete one, the new
 // complete one or without a status file, nothing else is left under DIR, and the tool
 // ends with 255 (or with 0, when the break met the end of a run already done). Wine
-// itself has been seen to end a run by SIGKILL as it ends after the break (1 trial in
-// 40), its thread for the console event meeting the process's end: counted apart, at
-// most one a test.
+// itself has been seen to end a run by SIGKILL after the break (2 trials in 76), with
+// every set as it should be: counted apart, at most one a test.
 TEST(WineExpectBreak, LeavesNoMixedSet) {
     constexpr int kJudged = 200;
     constexpr int kTrials = 4;
