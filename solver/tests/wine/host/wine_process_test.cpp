@@ -18,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -553,6 +554,40 @@ TEST(WineJudge, RunsAgainWhatWineFailedToStart) {
     }
 }
 
+// A process's command line; empty once the process is gone (a read of it then fails
+// with ESRCH).
+std::string CommandLineOf(const fs::path& process) {
+    std::string line;
+    const int fd = ::open((process / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return line;
+    char bytes[4096];
+    for (ssize_t got; (got = ::read(fd, bytes, sizeof bytes)) > 0;) line.append(bytes, static_cast<std::size_t>(got));
+    ::close(fd);
+    return line;
+}
+
+// The processes whose command line names the directory: a judged program copied there
+// and all it started.
+int ProcessesNaming(const fs::path& dir) {
+    const std::string mark = dir.filename().string();
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error))
+        if (CommandLineOf(entry.path()).find(mark) != std::string::npos) ++count;
+    return count;
+}
+
+// Waits, at most the time given, until the processes naming the directory number count.
+int AwaitProcessesNaming(const fs::path& dir, int count, std::chrono::milliseconds most) {
+    const auto end = std::chrono::steady_clock::now() + most;
+    int now = ProcessesNaming(dir);
+    while (now != count && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{20});
+        now = ProcessesNaming(dir);
+    }
+    return now;
+}
+
 // A program that hangs, with a child of its own, is ended at the time-out: its job ends
 // them both, and the judge goes on.
 TEST(WineJudge, EndsAHangingProgramAtTheTimeOut) {
@@ -571,21 +606,251 @@ TEST(WineJudge, EndsAHangingProgramAtTheTimeOut) {
     EXPECT_EQ(run.stdoutBytes,
               "k.in: fail: timed out after 2 s\nk.in: fail: timed out after 2 s\njudge: 0 passed, 2 failed\n");
     // No process of the runs is left: none whose command line names the test's directory.
-    const std::string mark = dir.path().filename().string();
-    const auto left = [&mark] {
-        int count = 0;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::optional<std::string> line = ReadFile(entry.path() / "cmdline");
-            if (line && line->find(mark) != std::string::npos) ++count;
+    EXPECT_EQ(AwaitProcessesNaming(dir.path(), 0, std::chrono::milliseconds{5000}), 0);
+}
+
+// The Temp folders of Wine's prefix (the last word of the command Wine runs under), where
+// the tool makes each run's directory: a user's Temp folder or the system's.
+std::vector<fs::path> WineTempFolders() {
+    const fs::path drive = fs::path(Wine().back()) / "drive_c";
+    std::vector<fs::path> folders = {drive / "windows" / "temp"};
+    std::error_code error;
+    for (const auto& user : fs::directory_iterator(drive / "users", error))
+        for (const fs::path& folder : {user.path() / "Temp", user.path() / "AppData" / "Local" / "Temp"})
+            if (fs::is_directory(folder, error)) folders.push_back(folder);
+    return folders;
+}
+
+// The run directories of the Temp folders whose circle.in starts with the text: the
+// cases' own, each marked with the name of the test's directory.
+std::vector<fs::path> RunDirectoriesHolding(const std::string& text) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const fs::path& folder : WineTempFolders())
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            const std::optional<std::string> input = ReadFile(entry.path() / "run" / "circle.in");
+            if (input && input->starts_with(text)) found.push_back(entry.path());
         }
-        return count;
-    };
-    int remaining = left();
-    for (int i = 0; i < 100 && remaining > 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds{50});
-        remaining = left();
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Waits for the end of a process, at most the time given; kills it after that.
+void AwaitEndOrKill(pid_t pid, std::chrono::seconds most) {
+    const auto end = std::chrono::steady_clock::now() + most;
+    siginfo_t info{};
+    while (std::chrono::steady_clock::now() < end &&
+           ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    if (info.si_pid == 0) ::kill(pid, SIGKILL);
+}
+
+// A break (SIGINT to circle-trace.exe's process, a console Ctrl-C event under Wine) while
+// hanging programs run, each with a child: the tool ends every run's job and removes the
+// run's directory in the Temp folder, with its copy of the case, and ends with 255.
+TEST(WineJudgeBreak, EndsEveryRunAndLeavesNoDirectory) {
+    constexpr int kJudged = 4;
+    constexpr int kProcessesPerRun = 2;  // the program and its child
+    const ScratchDirectory dir;
+    fs::copy_file(CIRCLE_STUDENT_EXECUTABLE, dir / "hang.exe");
+    const std::string mark = "5\r\n" + dir.path().filename().string();
+    std::vector<std::string> arguments = {"--judge", "./hang.exe", "-j", std::to_string(kJudged), "--timeout", "300"};
+    for (int i = 0; i < kJudged; ++i) {
+        const std::string name = std::to_string(i) + ".in";
+        WriteFile(dir / name, mark);
+        arguments.push_back(name);
     }
-    EXPECT_EQ(remaining, 0);
+    int runningAtTheBreak = 0;
+    std::vector<fs::path> directoriesAtTheBreak;
+    bool sent = false;
+    const ChildOutcome run = RunChild({.executable = CIRCLE_TRACE_EXECUTABLE,
+                                       .arguments = arguments,
+                                       .directory = dir.path(),
+                                       .environment = {{"CIRCLE_STUDENT", "hang"}},
+                                       .timeout = std::chrono::seconds{120},
+                                       .wrapper = Wine(),
+                                       .whileRunning = [&](pid_t pid) {
+                                           runningAtTheBreak =
+                                               AwaitProcessesNaming(dir.path(), kJudged * kProcessesPerRun,
+                                                                    std::chrono::milliseconds{60000});
+                                           directoriesAtTheBreak = RunDirectoriesHolding(mark);
+                                           sent = ::kill(pid, SIGINT) == 0;
+                                           AwaitEndOrKill(pid, std::chrono::seconds{30});
+                                       }});
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(runningAtTheBreak, kJudged * kProcessesPerRun);
+    EXPECT_EQ(directoriesAtTheBreak.size(), static_cast<std::size_t>(kJudged));
+    EXPECT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.status, 255) << run.stderrBytes;
+    EXPECT_EQ(run.stdoutBytes, "");
+    EXPECT_EQ(AwaitProcessesNaming(dir.path(), 0, std::chrono::milliseconds{5000}), 0);
+    for (const fs::path& left : directoriesAtTheBreak) EXPECT_FALSE(fs::exists(left)) << left;
+    EXPECT_EQ(RunDirectoriesHolding(mark), std::vector<fs::path>{});
+}
+
+// A case's set under --out DIR: its status (nullopt when there is no status file),
+// standard output and circle.out.
+struct OutSet {
+    std::optional<std::string> status;
+    std::optional<std::string> stdoutBytes;
+    std::optional<std::string> circleOut;
+    bool operator==(const OutSet&) const = default;
+    friend void PrintTo(const OutSet& set, std::ostream* out) {
+        *out << "status " << ::testing::PrintToString(set.status) << ", stdout "
+             << ::testing::PrintToString(set.stdoutBytes) << ", circle.out " << ::testing::PrintToString(set.circleOut);
+    }
+};
+
+OutSet ReadOutSet(const fs::path& set) {
+    return {ReadFile(set / "status"), ReadFile(set / "stdout"), ReadFile(set / "circle.out")};
+}
+
+// The names under a directory that are not a case's set or the marker of --out.
+std::vector<std::string> StrayNamesUnder(const fs::path& root) {
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path relative = fs::relative(entry.path(), root);
+        const std::string name = relative.filename().string();
+        const bool expected = relative.parent_path().empty()
+                                  ? name == ".circle-expected" || entry.is_directory()
+                                  : name == "status" || name == "stdout" || name == "circle.out";
+        if (!expected) stray.push_back(relative.string());
+    }
+    return stray;
+}
+
+// A break at a moment of a rerun of circle-trace.exe --expect --out DIR over many cases,
+// after its first set is written: each case's set is the old complete one, the new
+// complete one or without a status file, nothing else is left under DIR, and the tool
+// ends with 255 (or with 0, when the break met the end of a run already done). Wine
+// itself has been seen to end a run by SIGKILL after the break (2 trials in 76), with
+// every set as it should be: counted apart, at most one a test.
+TEST(WineExpectBreak, LeavesNoMixedSet) {
+    constexpr int kJudged = 200;
+    constexpr int kTrials = 4;
+    const auto input = [](int i, bool second) {
+        return second ? std::to_string(i % 3 == 0 ? 40000 : 3000 + i) : std::to_string(2000 + i);
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < kJudged; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.in", i);
+        names.push_back(name);
+    }
+    std::vector<std::string> arguments = {"--expect", "--out", "out", "-j", "2"};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    // The sets of both runs, from the Linux tool.
+    const auto referenceSets = [&](bool second) {
+        const ScratchDirectory reference;
+        for (int i = 0; i < kJudged; ++i) WriteFile(reference / names[i], input(i, second));
+        EXPECT_EQ(
+            RunChild({.executable = CIRCLE_LINUX_TRACE, .arguments = arguments, .directory = reference.path()}).status,
+            0);
+        std::vector<OutSet> sets;
+        for (const std::string& name : names) sets.push_back(ReadOutSet(reference / "out" / name));
+        return sets;
+    };
+    const std::vector<OutSet> before = referenceSets(false);
+    const std::vector<OutSet> after = referenceSets(true);
+    ASSERT_NE(before[0], after[0]);
+    std::mt19937 random(20270104);
+    int broken = 0;
+    int killedByWine = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const ScratchDirectory dir;
+        for (int i = 0; i < kJudged; ++i) WriteFile(dir / names[i], input(i, false));
+        ChildOptions options{.executable = CIRCLE_TRACE_EXECUTABLE,
+                             .arguments = arguments,
+                             .directory = dir.path(),
+                             .timeout = std::chrono::seconds{120},
+                             .wrapper = Wine()};
+        ASSERT_EQ(RunChild(options).status, 0);
+        for (int i = 0; i < kJudged; ++i) WriteFile(dir / names[i], input(i, true));
+        const auto delay = std::chrono::milliseconds{random() % 200};
+        bool firstWritten = false;
+        options.whileRunning = [&](pid_t pid) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+            while (!(firstWritten = ReadOutSet(dir / "out" / names[0]) == after[0]) &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds{2});
+            std::this_thread::sleep_for(delay);
+            ::kill(pid, SIGINT);
+            AwaitEndOrKill(pid, std::chrono::seconds{30});
+        };
+        const ChildOutcome run = RunChild(options);
+        EXPECT_TRUE(firstWritten);
+        if (run.signal == SIGKILL) {
+            std::printf("trial %d: Wine ended the run by SIGKILL after the break\n", trial);
+            ++killedByWine;
+        } else {
+            EXPECT_TRUE(run.exited) << "signal " << run.signal;
+            EXPECT_TRUE(run.status == 255 || run.status == 0) << run.status << " " << run.stderrBytes;
+        }
+        if (run.status == 255) ++broken;
+        int old = 0;
+        for (int i = 0; i < kJudged; ++i) {
+            const OutSet now = ReadOutSet(dir / "out" / names[i]);
+            EXPECT_TRUE(!now.status || now == before[i] || now == after[i])
+                << "case " << names[i] << ": " << ::testing::PrintToString(now);
+            if (now == before[i]) ++old;
+        }
+        std::printf("trial %d: break %d ms after the first set, status %d, %d of %d sets old\n", trial,
+                    static_cast<int>(delay.count()), run.status, old, kJudged);
+        EXPECT_EQ(StrayNamesUnder(dir / "out"), std::vector<std::string>{});
+    }
+    EXPECT_GT(broken, 0);
+    EXPECT_LE(killedByWine, 1);
+}
+
+// Text as Wine's console shows it, without its own marks: the console draws what the
+// program writes on a grid, and so gives a tab as spaces, a line end as CR LF, and hides
+// the cursor around each write ("\033[?25l" ... "\033[?25h"). Runs of blanks become one
+// space, trailing blanks go, CR LF becomes LF.
+std::string AsShown(std::string text) {
+    for (const std::string cursor : {"\033[?25l", "\033[?25h"})
+        for (std::size_t at; (at = text.find(cursor)) != std::string::npos;) text.erase(at, cursor.size());
+    text = std::regex_replace(text, std::regex("\r\n"), "\n");
+    text = std::regex_replace(text, std::regex("[ \t]+"), " ");
+    return std::regex_replace(text, std::regex(" \n"), "\n");
+}
+
+// On a console (Wine gives one to a program on a terminal) the progress of
+// circle-trace.exe --expect is drawn on standard error, "N/M cases", and cleared before
+// each line: no line is split by a drawing, and each drawing is followed by the clear.
+TEST(WineProgress, OnAConsoleStandsBetweenTheLines) {
+    constexpr int kShown = 400;
+    const ScratchDirectory dir;
+    std::vector<std::string> arguments = {"--expect", "--tsv"};
+    for (int i = 0; i < kShown; ++i) {
+        arguments.push_back(std::to_string(i) + ".in");
+        WriteFile(dir / arguments.back(), std::to_string(5000 + i * 10));
+    }
+    ChildOptions options{.executable = CIRCLE_TRACE_EXECUTABLE,
+                         .arguments = arguments,
+                         .directory = dir.path(),
+                         .timeout = std::chrono::seconds{120},
+                         .wrapper = Wine()};
+    const ChildOutcome plain = RunChild(options);
+    ASSERT_EQ(plain.status, 0) << plain.stderrBytes;
+    options.stdoutTo = Stdout::Terminal;
+    options.inChild = [] { return ::dup2(1, 2) == 2; };
+    const ChildOutcome shown = RunChild(options);
+    ASSERT_EQ(shown.status, 0);
+    const std::string bytes = AsShown(shown.stdoutBytes);
+    const std::string clear = "\r\033[K";
+    const std::regex drawing("\r?\033\\[K[0-9]+/400 cases");
+    EXPECT_TRUE(std::regex_search(bytes, drawing)) << "no progress shown";
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), drawing); it != std::sregex_iterator(); ++it) {
+        const std::size_t after = static_cast<std::size_t>(it->position() + it->length());
+        EXPECT_EQ(bytes.compare(after, clear.size(), clear), 0) << "a drawing ends at " << after;
+    }
+    std::string lines = std::regex_replace(bytes, drawing, "");
+    lines = std::regex_replace(lines, std::regex("\r?\033\\[K"), "");
+    const std::string rows = AsShown(plain.stdoutBytes);
+    EXPECT_EQ(lines.substr(0, rows.size()), rows);
+    EXPECT_EQ(lines.substr(std::min(rows.size(), lines.size())).rfind("expect: 400 cases, statuses 0: 400, ", 0), 0U)
+        << ::testing::PrintToString(lines.substr(std::min(rows.size(), lines.size())));
 }
 
 }  // namespace
