@@ -26,6 +26,8 @@ constexpr int kStormBreaks = 200;
 constexpr microseconds kStormSpacing{5};
 constexpr microseconds kLeastLife{200};
 constexpr std::chrono::seconds kRunLimit{30};
+// Runs of a row that the host itself may end by its crash signal (HostDefault).
+constexpr int kMostHostCrashes = 2;
 
 // What a run left: how it ended, its standard output and error, and circle.out.
 struct RunResult {
@@ -136,10 +138,11 @@ bool HostsDefault(const HostDefault& host, const RunResult& run) {
            run.circleOut == kOldCircleOut;
 }
 
-bool HostCrashedAtTheEnd(const HostDefault& host, const RunResult& run, const RunResult& own) {
+bool HostCrashed(const HostDefault& host, const RunResult& run, const RunResult& own) {
     return host.crashAtTheEnd != 0 && run.outcome.signal == host.crashAtTheEnd &&
-           run.outcome.stdoutBytes == own.outcome.stdoutBytes && run.outcome.stderrBytes == own.outcome.stderrBytes &&
-           run.circleOut == own.circleOut;
+           IsPrefix(run.outcome.stdoutBytes, own.outcome.stdoutBytes) &&
+           IsPrefix(run.outcome.stderrBytes, own.outcome.stderrBytes) &&
+           (run.circleOut == kOldCircleOut || IsPrefix(run.circleOut, own.circleOut));
 }
 
 std::string Describe(const RunResult& run, microseconds moment) {
@@ -191,9 +194,9 @@ BreakOutcomes RunWithBreaksAtRandomMoments(const BreakRunner& runner, const Brea
             ++outcomes.broken;
         } else if (HostsDefault(runner.host, run)) {
             ++outcomes.beforeStart;
-        } else if (HostCrashedAtTheEnd(runner.host, run, own)) {
+        } else if (HostCrashed(runner.host, run, own)) {
             ++outcomes.hostCrash;
-            std::printf("the host's crash at the end: %s\n", Describe(run, moment).c_str());
+            std::printf("the host's own crash: %s\n", Describe(run, moment).c_str());
         } else {
             ++outcomes.other;
             ADD_FAILURE() << Describe(run, moment);
@@ -205,9 +208,11 @@ BreakOutcomes RunWithBreaksAtRandomMoments(const BreakRunner& runner, const Brea
 void ExpectOnlyTheOutcomesOfABreak(const BreakRunner& runner, const BreakMoments& row, const char* hostDefault) {
     const BreakOutcomes outcomes = RunWithBreaksAtRandomMoments(runner, row);
     EXPECT_EQ(outcomes.other, 0);
+    EXPECT_LE(outcomes.hostCrash, kMostHostCrashes)
+        << "runs the host itself ended by signal " << runner.host.crashAtTheEnd;
     std::printf(
         "%d runs: %d as without a break, %d with 255, %d %s before the run's start, %d ended by the host "
-        "after every byte\n",
+        "itself\n",
         runner.runs, outcomes.own, outcomes.broken, outcomes.beforeStart, hostDefault, outcomes.hostCrash);
 }
 

@@ -38,10 +38,12 @@ struct HostDefault {
     bool bySignal;  // ends it by SIGINT
     bool byStatus;  // exits with status
     int status;
-    // A signal by which the host itself may end a run that has delivered every byte of
-    // its own outcome, while a storm of breaks goes on at its end; 0 for none. Wine 8
-    // starts a thread for each SIGINT to run the console handlers, and one started as the
-    // process ends has been seen to end it by SIGSEGV (1 in 1800 runs).
+    // A signal by which the host itself may end a run under a storm of breaks, its
+    // output so far a part of the run's own; 0 for none. Wine 8 starts a thread for each
+    // SIGINT to run the console handlers, and one started as the process ends has been
+    // seen to end it by SIGSEGV (1 in 1800 runs, most after every byte of the outcome,
+    // once during circle-trace --help). Such runs are counted apart, kMostHostCrashes at
+    // most a row.
     int crashAtTheEnd = 0;
 };
 
@@ -59,7 +61,7 @@ struct BreakOutcomes {
     int own = 0;          // as the run without a break: status and every byte
     int broken = 0;       // 255, each message and line whole or absent, circle.out old or a part of the new
     int beforeStart = 0;  // the host's default, nothing written and circle.out untouched
-    int hostCrash = 0;    // every byte as without a break, then ended by the host's crashAtTheEnd
+    int hostCrash = 0;    // a part of the bytes without a break, then ended by the host's crashAtTheEnd
     int other = 0;        // anything else: a fault, each one reported as a test failure
 };
 
