@@ -111,6 +111,32 @@ constexpr int kFixedPointTop = 62;
 // Above pi, and so above every angle: the batch's sums stay below its sum + count times it.
 constexpr double kLargestAngle = 4;
 
+// A batch's sums in fixed point: units of 2^s, and the angles from `smallest` on, which
+// are whole numbers of them.
+struct FixedPoint {
+    double unit;
+    double scale;
+    double smallest;
+
+    std::uint64_t UnitsOf(double v) const {
+        // Below 2^63 units, so the signed conversion is exact (and one instruction).
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(v * scale));
+    }
+    double ValueOf(std::uint64_t units) const { return static_cast<double>(static_cast<std::int64_t>(units)) * unit; }
+};
+
+// The sums of chords from..to - 1 of a batch, each decided with an angle from `smallest`
+// on, one at a time: each sum's binade read from the exact sum.
+std::uint64_t SumChordByChord(const ChordBatch& batch, int from, int to, const FixedPoint& fixed, std::uint64_t units,
+                              Binade& binade) {
+    for (int at = from; at < to; ++at) {
+        const std::uint64_t exactSum = units + fixed.UnitsOf(batch.angle[at]);
+        if (exactSum >= binade.limit) binade = BinadeOf(exactSum);
+        units = (exactSum + binade.half) & binade.keep;
+    }
+    return units;
+}
+
 // The sums of a batch. Each is sum + angle on the unit, rounded to 64 bits and then to a
 // Real6. In units of 2^s, chosen so that every sum of the batch is below 2^63 units (each
 // adds an angle below pi and a rounding of at most 2^-40 of the sum, which for every sum
@@ -120,35 +146,44 @@ constexpr double kLargestAngle = 4;
 // bits (the unit's rounding does nothing) and the Real6 rounding is one of the integer:
 // half its last place added, the bits below it cleared. A batch whose sum or angles are
 // smaller (a spread of exponents beyond 23) takes its sums on the unit from that chord on.
+// A chord on the exact path has an angle of 0 in the batch, below `smallest` too.
+//
+// Between such chords, a run of chords is summed with one addition on the chain from sum
+// to sum. Each sum is a Real6 of its binade, or the binade's limit rounded up from below:
+// a multiple of q, the binade's last place (q = 2 half, or 1 where half is 0). So while
+// the binade holds, (sum + a + half) & keep = sum + ((a + half) & keep), the rounded angle
+// r added, the same integer. It holds for the whole run where its last sum + half stays
+// below the limit: each exact sum, sum + a, is at most the next sum + half - 1 (r > a - half)
+// or the next sum itself (half 0), and the sums grow. Where it does not hold, the run is
+// summed again chord by chord.
 template <class U>
 double SumBatch(const ChordBatch& batch, int count, std::int32_t first, double sum, typename U::Value twiceSquare) {
     const std::int32_t scaleExponent = ExponentOf(sum + kLargestAngle * count) - kFixedPointTop;
-    const double unit = PowerOfTwo(scaleExponent);
-    const double scale = PowerOfTwo(-scaleExponent);
-    const double smallest = PowerOfTwo(scaleExponent + kReal6Bits - 1);
-    if (sum != 0 && sum < smallest) return SumOnUnit<U>(batch, 0, count, first, sum, twiceSquare);
-    // Below 2^63 units, so the signed conversions are exact (and one instruction).
-    auto units = static_cast<std::uint64_t>(static_cast<std::int64_t>(sum * scale));
+    const FixedPoint fixed{PowerOfTwo(scaleExponent), PowerOfTwo(-scaleExponent),
+                           PowerOfTwo(scaleExponent + kReal6Bits - 1)};
+    if (sum != 0 && sum < fixed.smallest) return SumOnUnit<U>(batch, 0, count, first, sum, twiceSquare);
+    std::uint64_t units = fixed.UnitsOf(sum);
     Binade binade = BinadeOf(units);
-    for (int at = 0; at < count; ++at) {
-        if (batch.exact[at] != 0) [[unlikely]] {
-            const double exact =
-                ExactChord<U>(static_cast<double>(static_cast<std::int64_t>(units)) * unit, first + at, twiceSquare);
-            if (exact < smallest) return SumOnUnit<U>(batch, at + 1, count, first, exact, twiceSquare);
-            units = static_cast<std::uint64_t>(static_cast<std::int64_t>(exact * scale));
-            binade = BinadeOf(units);
-            continue;
+    int at = 0;
+    for (;;) {
+        const int runStart = at;
+        const std::uint64_t runUnits = units;
+        for (; at < count; ++at) {
+            const double angle = batch.angle[at];
+            if (!(angle >= fixed.smallest)) [[unlikely]]
+                break;
+            units += (fixed.UnitsOf(angle) + binade.half) & binade.keep;
         }
-        const double angle = batch.angle[at];
-        if (angle < smallest) [[unlikely]]
-            return SumOnUnit<U>(batch, at, count, first, static_cast<double>(static_cast<std::int64_t>(units)) * unit,
-                                twiceSquare);
-        const std::uint64_t exactSum = units + static_cast<std::uint64_t>(static_cast<std::int64_t>(angle * scale));
-        if (exactSum >= binade.limit) [[unlikely]]
-            binade = BinadeOf(exactSum);
-        units = (exactSum + binade.half) & binade.keep;
+        if (units + binade.half >= binade.limit) [[unlikely]]
+            units = SumChordByChord(batch, runStart, at, fixed, runUnits, binade);
+        if (at == count) return fixed.ValueOf(units);
+        if (batch.exact[at] == 0) return SumOnUnit<U>(batch, at, count, first, fixed.ValueOf(units), twiceSquare);
+        const double exact = ExactChord<U>(fixed.ValueOf(units), first + at, twiceSquare);
+        if (exact < fixed.smallest) return SumOnUnit<U>(batch, at + 1, count, first, exact, twiceSquare);
+        units = fixed.UnitsOf(exact);
+        binade = BinadeOf(units);
+        ++at;
     }
-    return static_cast<double>(static_cast<std::int64_t>(units)) * unit;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ struct ChordSetup {
 
 // Chord first + k in lane k: the stored cosine and the angle as the sum takes it (pi added
 // where the cosine is negative), both Real6 values held exactly in a double, and whether
-// the chord is to be taken on the exact path (all ones) or not (0). The values of such a
-// chord are not to be used.
+// the chord is to be taken on the exact path (all ones) or not (0). The cosine of such a
+// chord is not to be used, and its angle is 0, so that the sum's one test of an angle
+// finds it.
 // The doubles that were rounded to them are kept too, for the tests that measure their
 // errors: the quotient, the arctangent's size theta and pi - theta6 (for a negative
 // cosine).

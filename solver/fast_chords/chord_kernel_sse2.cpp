@@ -20,12 +20,11 @@ constexpr int kLowHalves = _MM_SHUFFLE(2, 2, 0, 0);
 struct Sse2Ops {
     static constexpr bool kFused = false;
     [[gnu::always_inline]] static Doubles Sqrt(Doubles v) { return _mm_sqrt_pd(v); }
-    // a <= b for 64-bit lanes whose values lie in the int32 range: SSE2 compares 32-bit
+    // a < b for 64-bit lanes whose values lie in the int32 range: SSE2 compares 32-bit
     // lanes alone, and the low half's answer holds for the whole lane.
-    [[gnu::always_inline]] static Integers LessEqualSmall(Integers a, Integers b) {
-        const __m128i greater = _mm_cmpgt_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b));
-        const __m128i lowHalves = _mm_shuffle_epi32(greater, kLowHalves);
-        return reinterpret_cast<Integers>(_mm_xor_si128(lowHalves, _mm_set1_epi32(-1)));
+    [[gnu::always_inline]] static Integers LessSmall(Integers a, Integers b) {
+        const __m128i less = _mm_cmpgt_epi32(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a));
+        return reinterpret_cast<Integers>(_mm_shuffle_epi32(less, kLowHalves));
     }
 };
 

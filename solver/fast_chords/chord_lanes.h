@@ -24,10 +24,13 @@ namespace circle::fast_chords {
 // top in the binade above, whose nearest is 2^13 away: windows far below that keep the
 // argument.) A relative error of K u (u = 2^-53) in v is at most K (1 + K u) units of v's
 // last place, so the window is the whole part of K: window + 1 exceeds the error.
+// The offset, from -2^12 to 2^12 - 1, is within the window where offset + window, taken
+// modulo 2^13, is at most 2 window: one comparison. (Below -window it wraps to at least
+// 2^12 + window, above 2 window for every window below 2^12.)
 template <class L>
 [[gnu::always_inline]] inline typename L::I NearBoundary(typename L::I bits, std::int64_t window) {
-    const typename L::I offset = (bits & kDroppedMask) - kDroppedHalf;
-    return L::LessEqualSmall(offset, L::SplatInteger(window)) & L::LessEqualSmall(-offset, L::SplatInteger(window));
+    const typename L::I shifted = ((bits & kDroppedMask) - (kDroppedHalf - window)) & kDroppedMask;
+    return L::LessSmall(shifted, L::SplatInteger(2 * window + 1));
 }
 
 // The Real6 a double rounds to, half away from zero, as bits: the carry of the rounding
@@ -137,7 +140,7 @@ template <class L>
     const D angle = L::Select(negative, L::Value(RoundedToReal6<L>(turnedBits)), theta);
 
     L::Store(batch.cosine + at, cosine);
-    L::Store(batch.angle + at, angle);
+    L::Store(batch.angle + at, L::Select(exact, L::Splat(0.0), angle));
     L::StoreInteger(batch.exact + at, exact);
     L::Store(batch.quotient + at, quotient);
     L::Store(batch.theta + at, L::Value(thetaBits));

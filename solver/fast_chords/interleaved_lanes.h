@@ -115,11 +115,8 @@ struct InterleavedLanes {
     [[gnu::always_inline]] static D Indices(double first) {
         return Each<D>([&](int g) { return L::Indices(first + g * L::kCount); });
     }
-    [[gnu::always_inline]] static I LessEqualInteger(const I& a, const I& b) {
-        return Each<I>([&](int g) { return L::LessEqualInteger(a.part[g], b.part[g]); });
-    }
-    [[gnu::always_inline]] static I LessEqualSmall(const I& a, const I& b) {
-        return Each<I>([&](int g) { return L::LessEqualSmall(a.part[g], b.part[g]); });
+    [[gnu::always_inline]] static I LessSmall(const I& a, const I& b) {
+        return Each<I>([&](int g) { return L::LessSmall(a.part[g], b.part[g]); });
     }
     [[gnu::always_inline]] static I Less(const D& a, const D& b) {
         return Each<I>([&](int g) { return L::Less(a.part[g], b.part[g]); });

@@ -29,11 +29,10 @@ struct ScalarLanes {
     static D Value(I bits) { return soft::BitCopy<D>(bits); }
     static D Indices(double first) { return first; }
     static I Mask(bool b) { return -static_cast<I>(b); }
-    static I LessEqualInteger(I a, I b) { return Mask(a <= b); }
     static I LessEqual(D a, D b) { return Mask(a <= b); }
     static I Less(D a, D b) { return Mask(a < b); }
     // Of integers within the int32 range.
-    static I LessEqualSmall(I a, I b) { return Mask(a <= b); }
+    static I LessSmall(I a, I b) { return Mask(a < b); }
     static D Select(I mask, D a, D b) { return Value((mask & Bits(a)) | (~mask & Bits(b))); }
     static D MulAdd(D a, D b, D c) {
         if constexpr (kScalarFusedMultiplyAdd) return __builtin_fma(a, b, c);

@@ -28,16 +28,15 @@ struct VectorLanes {
         for (int k = 0; k < kCount; ++k) lanes[k] = first + k;
         return lanes;
     }
-    [[gnu::always_inline]] static I LessEqualInteger(I a, I b) { return reinterpret_cast<I>(a <= b); }
     [[gnu::always_inline]] static I LessEqual(D a, D b) { return reinterpret_cast<I>(a <= b); }
     [[gnu::always_inline]] static I Less(D a, D b) { return reinterpret_cast<I>(a < b); }
-    // Of integers within the int32 range: Ops::LessEqualSmall where the instruction set
+    // Of integers within the int32 range: Ops::LessSmall where the instruction set
     // compares 32-bit lanes alone (SSE2), which is exact for them.
-    [[gnu::always_inline]] static I LessEqualSmall(I a, I b) {
-        if constexpr (requires { Ops::LessEqualSmall(a, b); })
-            return Ops::LessEqualSmall(a, b);
+    [[gnu::always_inline]] static I LessSmall(I a, I b) {
+        if constexpr (requires { Ops::LessSmall(a, b); })
+            return Ops::LessSmall(a, b);
         else
-            return LessEqualInteger(a, b);
+            return reinterpret_cast<I>(a < b);
     }
     [[gnu::always_inline]] static D Select(I mask, D a, D b) { return Value((mask & Bits(a)) | (~mask & Bits(b))); }
     [[gnu::always_inline]] static D MulAdd(D a, D b, D c) {
