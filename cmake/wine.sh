@@ -6,6 +6,11 @@
 #                             (a fresh prefix takes seconds, a run in a warm one a
 #                             fraction of a second)
 #   wine.sh PREFIX --stop     stops that wineserver
+#   wine.sh PREFIX --again-if-not-started program.exe [arguments...]
+#                             as the first form, but a run that Wine failed to start is
+#                             made again, three runs in all (ctest's runs of the test
+#                             executables; the process runner tells such a run apart
+#                             itself, and wants the program's standard error as it comes)
 # The prefix lives in the build tree, never in the user's home; Wine's own diagnostics
 # are off, so that a run's standard error is the program's alone, but for the errors of
 # its memory set-up: under load Wine sometimes fails to map a new process's shared data
@@ -16,6 +21,11 @@
 set -eu
 prefix=$1
 shift
+again=
+if [ "${1:-}" = --again-if-not-started ]; then
+  again=1
+  shift
+fi
 WINEPREFIX=$prefix
 WINEDEBUG=-all,err+virtual
 export WINEPREFIX WINEDEBUG
@@ -35,6 +45,22 @@ case "${1:-}" in
     ;;
   *)
     mkdir -p "$prefix"
-    exec "$wine" "$@"
+    [ -n "$again" ] || exec "$wine" "$@"
+    # Standard error is kept aside until the run ends, to tell Wine's failure to start the
+    # program (status 1 and the line of its memory set-up) from the program's own.
+    errors=$(mktemp)
+    trap 'rm -f "$errors"' EXIT
+    run=1
+    while :; do
+      status=0
+      "$wine" "$@" 2>"$errors" || status=$?
+      if [ "$status" -eq 1 ] && [ "$run" -lt 3 ] && grep -q 'failed to map the shared user data' "$errors"; then
+        echo "wine.sh: Wine failed to start $1 (run $run of 3); running it again" >&2
+        run=$((run + 1))
+        continue
+      fi
+      cat "$errors" >&2
+      exit "$status"
+    done
     ;;
 esac
