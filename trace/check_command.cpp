@@ -113,17 +113,8 @@ bool Compare(ReportLine& detail, const char*& error, std::uint32_t actualStatus)
     circle.outPresent = expectedFiles.outPresent;
     for (std::uint32_t i = 0; i < expectedFiles.outLength; ++i) circle.outBytes[i] = expectedFiles.outBytes[i];
     circle.outLength = static_cast<std::uint16_t>(expectedFiles.outLength);
-    Observed seen{};
-    seen.status = actualStatus;
-    seen.stdoutBytes = actualFiles.stdoutBytes;
-    seen.stdoutKept = actualFiles.stdoutLength < kKeptStdout ? actualFiles.stdoutLength : kKeptStdout;
-    seen.stdoutLength = actualFiles.stdoutLength;
-    seen.stdoutOver = actualFiles.stdoutLength > kOutputCap;
-    seen.outPresent = actualFiles.outPresent;
-    seen.outBytes = actualFiles.outBytes;
-    seen.outKept = actualFiles.outLength < kKeptOut ? actualFiles.outLength : kKeptOut;
-    seen.outLength = actualFiles.outLength;
-    seen.outOver = actualFiles.outLength > kOutputCap;
+    const Observed seen = ObservedOutputs(actualStatus, actualFiles.stdoutBytes, actualFiles.stdoutLength,
+                                          actualFiles.outPresent, actualFiles.outBytes, actualFiles.outLength);
     return PutDifferences(detail, seen, circle);
 }
 

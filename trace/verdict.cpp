@@ -87,6 +87,22 @@ void PutOut(Parts& parts, const Observed& seen, const CircleRunOutput& circle) {
 
 }  // namespace
 
+Observed ObservedOutputs(std::uint32_t status, const std::uint8_t* stdoutBytes, std::uint32_t stdoutLength,
+                         bool outPresent, const std::uint8_t* outBytes, std::uint32_t outLength) {
+    Observed seen{};
+    seen.status = status;
+    seen.stdoutBytes = stdoutBytes;
+    seen.stdoutKept = stdoutLength < kKeptStdout ? stdoutLength : kKeptStdout;
+    seen.stdoutLength = stdoutLength;
+    seen.stdoutOver = stdoutLength > kOutputCap;
+    seen.outPresent = outPresent;
+    seen.outBytes = outBytes;
+    seen.outKept = outLength < kKeptOut ? outLength : kKeptOut;
+    seen.outLength = outLength;
+    seen.outOver = outLength > kOutputCap;
+    return seen;
+}
+
 bool PutDifferences(ReportLine& detail, const Observed& seen, const CircleRunOutput& circle) {
     Parts parts{detail};
     if (seen.timedOut) {

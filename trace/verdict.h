@@ -39,6 +39,11 @@ struct Observed {
     bool stderrOver;
 };
 
+// What a program left: its status, its standard output and circle.out (their whole
+// lengths, the bytes kept of them), and whether each went past kOutputCap; the rest unset.
+Observed ObservedOutputs(std::uint32_t status, const std::uint8_t* stdoutBytes, std::uint32_t stdoutLength,
+                         bool outPresent, const std::uint8_t* outBytes, std::uint32_t outLength);
+
 // Puts what differs into detail, joined by "; ": "status A != B", "circle.out \"X\" !=
 // \"Y\"", "circle.out missing", "circle.out not expected", "stdout at byte K: \"X\" !=
 // \"Y\"", "timed out after S s", "ended by signal N", "stdout over 16 MiB", "stderr over 16 MiB", and the first
